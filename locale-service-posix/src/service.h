@@ -1,0 +1,69 @@
+// What the stand-in's files share. Nothing here is part of the platform's interface.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstddef>
+#include <locale.h>
+
+namespace locale_service {
+
+// Thread error state (last_error.cpp): records `code` as the thread's last error and returns 0,
+// the value every failing call returns.
+int fail(DWORD code);
+
+// The host locale (user_locale.cpp).
+
+// The locale an identifier stands for, or null when it stands for none. The user's and the
+// system's default both mean the host's LC_TIME setting as it is at this call.
+locale_t find_locale(LCID id);
+
+const char* day_name(locale_t names, std::chrono::weekday day, bool abbreviated);
+// `beside_day` picks the form used next to a day number over the stand-alone form, where the
+// locale has both.
+const char* month_name(locale_t names, std::chrono::month month, bool abbreviated, bool beside_day);
+
+// A locale's era entries: `count` zero-terminated entries one after another, or, where `count`
+// is negative, one zero-terminated text of entries separated by ';'.
+struct era_list {
+    const char* data;
+    int count;
+};
+era_list era_list_of(locale_t names);
+
+// The era calendar (era_calendar.cpp).
+
+struct era {
+    int direction;  // +1: the era year grows moving away from the start date; -1: it shrinks
+    long offset;    // the era year at the start date
+    std::chrono::year start_year;
+    std::chrono::sys_days first, last;  // the days the era holds, both included
+    const char* name;                   // not zero-terminated
+    std::size_t name_size;
+};
+
+// Reads one entry, "direction:offset:start:end:name:format". False where it is malformed.
+bool parse_era(const char* entry, std::size_t size, era* out);
+
+long era_year(const era& e, std::chrono::year year);
+
+enum class era_search { found, outside, no_eras };
+
+// The first well-formed entry that holds `day`; `outside` where none does, `no_eras` where the
+// list has no well-formed entry, so that the locale has no era calendar at all.
+era_search find_era(era_list list, std::chrono::sys_days day, era* out);
+
+// The picture language (picture.cpp).
+
+struct calendar_date {
+    std::chrono::year_month_day date;
+    const era* in_era;  // null: the Gregorian calendar, which has no era name
+};
+
+// Renders `picture` for `when` with the names of `names`, writes at most `capacity` bytes of it
+// to `out` and returns the size of the whole rendering.
+std::size_t render_picture(const char* picture, locale_t names, const calendar_date& when, char* out,
+                           std::size_t capacity);
+
+}  // namespace locale_service
