@@ -10,8 +10,8 @@
 typedef uint16_t WORD;
 typedef uint32_t DWORD;
 typedef DWORD LCID;
-typedef const char *LPCSTR;
-typedef char *LPSTR;
+typedef const char* LPCSTR;
+typedef char* LPSTR;
 
 typedef struct _SYSTEMTIME {
     WORD wYear;
@@ -55,8 +55,8 @@ _Static_assert(sizeof(SYSTEMTIME) == 16, "SYSTEMTIME is eight WORDs without padd
 extern "C" {
 #endif
 
-int WINAPI GetDateFormatA(LCID Locale, DWORD dwFlags, const SYSTEMTIME *lpDate, LPCSTR lpFormat,
-                          LPSTR lpDateStr, int cchDate);
+int WINAPI GetDateFormatA(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpDate, LPCSTR lpFormat, LPSTR lpDateStr,
+                          int cchDate);
 DWORD WINAPI GetLastError(void);
 void WINAPI SetLastError(DWORD dwErrCode);
 

@@ -34,7 +34,8 @@ struct sink {
     {
         char text[24];
         char* p = text + sizeof text;
-        unsigned long magnitude = value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+        unsigned long magnitude =
+            value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
         int written = 0;
         do {
             *--p = static_cast<char>('0' + magnitude % 10);
@@ -104,8 +105,8 @@ bool has_day_number(const char* picture)
 
 }  // namespace
 
-std::size_t locale_service::render_picture(const char* picture, locale_t names, const calendar_date& when,
-                                           char* out, std::size_t capacity)
+std::size_t locale_service::render_picture(const char* picture, locale_t names, const calendar_date& when, char* out,
+                                           std::size_t capacity)
 {
     const year_month_day& date = when.date;
     sink s{out, capacity};

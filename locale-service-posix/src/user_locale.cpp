@@ -59,11 +59,6 @@ locale_t user_locale()
     return user.locale ? user.locale : c_locale();
 }
 
-const char* text_or(const char* text, const char* fallback)
-{
-    return text && *text ? text : fallback;
-}
-
 }  // namespace
 
 locale_t locale_service::find_locale(LCID id)
@@ -89,12 +84,14 @@ const char* locale_service::month_name(locale_t names, std::chrono::month month,
                                        [[maybe_unused]] bool beside_day)
 {
     int index = static_cast<int>(static_cast<unsigned>(month)) - 1;
-    const char* beside = nl_langinfo_l((abbreviated ? ABMON_1 : MON_1) + index, names);
 #ifdef __GLIBC__
-    if (!beside_day)
-        return text_or(nl_langinfo_l((abbreviated ? _NL_ABALTMON_1 : ALTMON_1) + index, names), beside);
+    if (!beside_day) {
+        const char* alone = nl_langinfo_l((abbreviated ? _NL_ABALTMON_1 : ALTMON_1) + index, names);
+        if (*alone)
+            return alone;
+    }
 #endif
-    return beside;
+    return nl_langinfo_l((abbreviated ? ABMON_1 : MON_1) + index, names);
 }
 
 locale_service::era_list locale_service::era_list_of(locale_t names)

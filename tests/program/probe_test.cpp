@@ -36,7 +36,7 @@ TEST(Probe, ReportsWhatTheUsersCalendarSaysOf1100)
         std::vector<std::string> environment;
         std::string out;
     } cases[] = {
-        {{"LC_ALL=ja_JP.UTF-8"}, "error: 0\nret: 9\n\xe8\xa5\xbf\xe6\x9a\xa6" "00\n"},
+        {{"LC_ALL=ja_JP.UTF-8"}, "error: 0\nret: 9\n西暦00\n"},
         {{"LC_ALL=C"}, "error: 0\nret: 3\n00\n"},
         {{"LC_ALL=xx_LATE.UTF-8"}, outside},
         // What the host's own formatter gives as era and era year, in each locale's code set.
@@ -69,9 +69,9 @@ TEST(Probe, ReadsNoArgumentsInputOrOtherSettings)
     const std::vector<std::string> setting{"LC_ALL=ja_JP.UTF-8"};
     const std::string expected = run_probe(setting).out;
     std::vector<std::string> unrelated = setting;
-    unrelated.insert(unrelated.end(), {"TZ=Asia/Tokyo", "LC_MESSAGES=th_TH.UTF-8", "LC_NUMERIC=th_TH.UTF-8",
-                                       "LC_CTYPE=zh_TW.UTF-8", "LANGUAGE=th", "HOME=/nonexistent",
-                                       "POSIXLY_CORRECT=1", "TERM=dumb"});
+    unrelated.insert(unrelated.end(),
+                     {"TZ=Asia/Tokyo", "LC_MESSAGES=th_TH.UTF-8", "LC_NUMERIC=th_TH.UTF-8", "LC_CTYPE=zh_TW.UTF-8",
+                      "LANGUAGE=th", "HOME=/nonexistent", "POSIXLY_CORRECT=1", "TERM=dumb"});
     struct {
         const char* what;
         std::vector<std::string> environment;

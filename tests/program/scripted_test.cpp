@@ -26,8 +26,8 @@ std::string hex(const void* data, std::size_t size)
 
 run_result run_scripted(const std::string& ret, const std::string& error, const std::string& write)
 {
-    return run(ERA_PROBE_SCRIPTED,
-               {.environment = {"SCRIPTED_RET=" + ret, "SCRIPTED_ERROR=" + error, "SCRIPTED_WRITE=" + hex(write.data(), write.size())}});
+    return run(ERA_PROBE_SCRIPTED, {.environment = {"SCRIPTED_RET=" + ret, "SCRIPTED_ERROR=" + error,
+                                                    "SCRIPTED_WRITE=" + hex(write.data(), write.size())}});
 }
 
 TEST(ScriptedPlatform, AsksForTheEraAndYearOf1100AndTakesTheErrorRightAfter)
@@ -54,7 +54,7 @@ TEST(ScriptedPlatform, PrintsWhatCameBackExactly)
         const char* what;
         std::string ret, error, write, out;
     } cases[] = {
-        {"success", "9", "0", std::string("\xe8\xa5\xbf\xe6\x9a\xa6" "00", 9), "error: 0\nret: 9\n\xe8\xa5\xbf\xe6\x9a\xa6" "00\n"},
+        {"success", "9", "0", std::string("西暦00", 9), "error: 0\nret: 9\n西暦00\n"},
         {"successful empty result", "1", "0", std::string(1, '\0'), "error: 0\nret: 1\n\n"},
         {"failure that wrote nothing", "0", "87", "", "error: 87\nret: 0\n\n"},
         {"failure that filled the buffer with no zero", "0", "122", filled, "error: 122\nret: 0\n" + filled + "\n"},

@@ -25,8 +25,8 @@ TEST(EraEntry, ReadsWellFormedEntries)
         sys_days first, last;
         std::string name;
     } cases[] = {
-        {"+:1:0001/01/01:1872/12/31:\xe8\xa5\xbf\xe6\x9a\xa6:%EC%Ey\xe5\xb9\xb4", 1, 1, 1, sys_days{year{1} / 1 / 1},
-         sys_days{year{1872} / 12 / 31}, "\xe8\xa5\xbf\xe6\x9a\xa6"},
+        {"+:1:0001/01/01:1872/12/31:西暦:%EC%Ey年", 1, 1, 1, sys_days{year{1} / 1 / 1}, sys_days{year{1872} / 12 / 31},
+         "西暦"},
         {"+:2:2020/01/01:+*:R:%EC%Ey", 1, 2, 2020, sys_days{year{2020} / 1 / 1}, open_forward, "R"},
         // Negative years count back from 1 BC, which is year 0.
         {"+:1:-0001/12/31:-*:BC:%EC%Ey", 1, 1, 0, open_back, sys_days{year{0} / 12 / 31}, "BC"},
@@ -108,6 +108,7 @@ TEST(EraList, FindsTheFirstEntryThatHoldsTheDayInEitherForm)
         era_search result;
         const char* name;
     } cases[] = {
+        // clang-format off
         {year{2000} / 1 / 1, era_search::found, "A"},
         {year{30000} / 1 / 1, era_search::found, "A"},
         {year{1925} / 6 / 1, era_search::found, "B"},
@@ -116,6 +117,7 @@ TEST(EraList, FindsTheFirstEntryThatHoldsTheDayInEitherForm)
         {year{1999} / 12 / 31, era_search::outside, nullptr},
         {year{1850} / 1 / 1, era_search::outside, nullptr},
         {year{1} / 1 / 1, era_search::outside, nullptr},
+        // clang-format on
     };
     for (const era_list& list : lists) {
         for (const auto& c : cases) {
@@ -133,7 +135,10 @@ TEST(EraList, WithoutAWellFormedEntryThereIsNoEraCalendar)
 {
     const std::string two_bad = std::string("bad") + '\0' + "+:1:2000/02/30:+*:N:F" + '\0';
     const era_list cases[] = {
-        {"", 0}, {"", -1}, {two_bad.c_str(), 2}, {"bad;+:1:2000/02/30:+*:N:F;", -1},
+        {"", 0},
+        {"", -1},
+        {two_bad.c_str(), 2},
+        {"bad;+:1:2000/02/30:+*:N:F;", -1},
         // Entries past the count are not read.
         {two_bad.c_str(), 1},
     };

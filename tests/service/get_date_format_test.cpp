@@ -33,8 +33,8 @@ TEST_F(DateFormat, ChecksItsArgumentsAndFlags)
         {"alternative calendar", LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR, "yyyy", 64, buffer, 0},
         {"no user override", LOCALE_USER_DEFAULT, LOCALE_NOUSEROVERRIDE, "yyyy", 64, buffer, 0},
         {"ANSI code page", LOCALE_USER_DEFAULT, LOCALE_USE_CP_ACP, "yyyy", 64, buffer, 0},
-        {"all accepted flags", LOCALE_USER_DEFAULT,
-         DATE_USE_ALT_CALENDAR | LOCALE_NOUSEROVERRIDE | LOCALE_USE_CP_ACP, "yyyy", 64, buffer, 0},
+        {"all accepted flags", LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR | LOCALE_NOUSEROVERRIDE | LOCALE_USE_CP_ACP,
+         "yyyy", 64, buffer, 0},
         {"short date with a picture", LOCALE_USER_DEFAULT, DATE_SHORTDATE, "yyyy", 64, buffer, ERROR_INVALID_FLAGS},
         {"long date with a picture", LOCALE_USER_DEFAULT, DATE_LONGDATE, "yyyy", 64, buffer, ERROR_INVALID_FLAGS},
         {"year-month with a picture", LOCALE_USER_DEFAULT, DATE_YEARMONTH, "yyyy", 64, buffer, ERROR_INVALID_FLAGS},
@@ -56,8 +56,8 @@ TEST_F(DateFormat, ChecksItsArgumentsAndFlags)
          ERROR_INVALID_FLAGS},
         {"both reading orders", LOCALE_USER_DEFAULT, DATE_LTRREADING | DATE_RTLREADING, nullptr, 64, buffer,
          ERROR_INVALID_FLAGS},
-        {"auto layout and a reading order", LOCALE_USER_DEFAULT, DATE_AUTOLAYOUT | DATE_LTRREADING, nullptr, 64,
-         buffer, ERROR_INVALID_FLAGS},
+        {"auto layout and a reading order", LOCALE_USER_DEFAULT, DATE_AUTOLAYOUT | DATE_LTRREADING, nullptr, 64, buffer,
+         ERROR_INVALID_FLAGS},
         {"undefined bit without a picture", LOCALE_USER_DEFAULT, DATE_SHORTDATE | 0x100, nullptr, 64, buffer,
          ERROR_INVALID_FLAGS},
     };
@@ -161,9 +161,9 @@ TEST_F(DateFormat, NoDateMeansToday)
         std::time_t now = std::time(nullptr);
         std::tm local;
         localtime_r(&now, &local);
-        return host_strftime("C", "%A %04Y-%m-%d",
-                             {local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
-                              static_cast<unsigned>(local.tm_mday)});
+        return host_strftime(
+            "C", "%A %04Y-%m-%d",
+            {local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday)});
     };
     std::string before = today();
     answer a = format(LOCALE_USER_DEFAULT, 0, nullptr, "dddd yyyy-MM-dd");
@@ -210,11 +210,11 @@ TEST_F(DateFormat, RendersEachPictureElementAsTheHostDoes)
                 {"'unterminated dd", "unterminated dd"},
                 {"dd'", host("%d")},
                 {"D m Y G, 2-", "D m Y G, 2-"},
-                {"\xe5\xb9\xb4 yy-MM-dd", host("\xe5\xb9\xb4 %y-%m-%d")},
+                {"年 yy-MM-dd", host("年 %y-%m-%d")},
             };
             for (const auto& [picture, expected] : cases) {
-                SCOPED_TRACE(std::string(locale) + " " + std::to_string(date.year) + "-" +
-                             std::to_string(date.month) + "-" + std::to_string(date.day) + " " + picture);
+                SCOPED_TRACE(std::string(locale) + " " + std::to_string(date.year) + "-" + std::to_string(date.month) +
+                             "-" + std::to_string(date.day) + " " + picture);
                 EXPECT_EQ(format(0, date, picture), success(expected));
             }
         }
@@ -229,6 +229,7 @@ TEST_F(DateFormat, NamesTheEraAndEraYearTheHostGives)
         civil_date date;
         calendar kind;
     } cases[] = {
+        // clang-format off
         {"ja_JP.UTF-8", {1, 1, 1}, era},
         {"ja_JP.UTF-8", {1100, 1, 1}, era},
         {"ja_JP.UTF-8", {1872, 12, 31}, era},
@@ -265,6 +266,7 @@ TEST_F(DateFormat, NamesTheEraAndEraYearTheHostGives)
         {"xx_LATE.UTF-8", {30827, 12, 31}, era},
         {"en_US.UTF-8", {1100, 1, 1}, gregorian},
         {"C", {2020, 1, 1}, gregorian},
+        // clang-format on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.date.year) + "-" + std::to_string(c.date.month) +
@@ -276,7 +278,8 @@ TEST_F(DateFormat, NamesTheEraAndEraYearTheHostGives)
         case era: {
             std::string y = host("%Ey");
             std::string last_two = y.substr(y.size() - 2);
-            EXPECT_EQ(a, success(host("%EC") + "|" + last_two + "|" + last_two.substr(1) + "|" + y + "|" + host("%EC")));
+            EXPECT_EQ(a,
+                      success(host("%EC") + "|" + last_two + "|" + last_two.substr(1) + "|" + y + "|" + host("%EC")));
             break;
         }
         case outside:
@@ -302,14 +305,10 @@ TEST_F(DateFormat, FollowsTheUsersSettingAtEveryCall)
         LCID locale;
         std::string era;
     } cases[] = {
-        {"ja_JP.UTF-8", LOCALE_USER_DEFAULT, reiwa},
-        {"xx_LATE.UTF-8", LOCALE_USER_DEFAULT, late},
-        {"xx_LATE.UTF-8", LOCALE_SYSTEM_DEFAULT, late},
-        {"xx_LATE.UTF-8", LOCALE_INVARIANT, ""},
-        {"ja_JP.UTF-8", LOCALE_SYSTEM_DEFAULT, reiwa},
-        {"xx_NOT_INSTALLED.UTF-8", LOCALE_USER_DEFAULT, ""},
-        {"ja_JP.UTF-8", LOCALE_USER_DEFAULT, reiwa},
-        {"", LOCALE_USER_DEFAULT, ""},
+        {"ja_JP.UTF-8", LOCALE_USER_DEFAULT, reiwa},    {"xx_LATE.UTF-8", LOCALE_USER_DEFAULT, late},
+        {"xx_LATE.UTF-8", LOCALE_SYSTEM_DEFAULT, late}, {"xx_LATE.UTF-8", LOCALE_INVARIANT, ""},
+        {"ja_JP.UTF-8", LOCALE_SYSTEM_DEFAULT, reiwa},  {"xx_NOT_INSTALLED.UTF-8", LOCALE_USER_DEFAULT, ""},
+        {"ja_JP.UTF-8", LOCALE_USER_DEFAULT, reiwa},    {"", LOCALE_USER_DEFAULT, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.lc_all) + " " + std::to_string(c.locale));

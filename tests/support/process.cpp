@@ -80,8 +80,8 @@ run_result run(const std::string& program, const run_options& options)
     argv.insert(argv.end(), options.args.begin(), options.args.end());
     std::vector<std::string> envp = options.environment;
     pid_t pid;
-    int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, pointers(argv).data(),
-                              pointers(envp).data());
+    int spawned =
+        posix_spawn(&pid, program.c_str(), &actions, &attributes, pointers(argv).data(), pointers(envp).data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close_fd(in.read);
