@@ -63,12 +63,12 @@ protected:
     }
 
     // Calls with a 64-byte buffer and checks that a success wrote its zero where it says.
-    static answer format(LCID locale, DWORD flags, const SYSTEMTIME* date, const char* picture, int capacity = 64)
+    static answer format(LCID locale, DWORD flags, const SYSTEMTIME* date, const char* picture)
     {
         char buffer[64];
         std::fill(std::begin(buffer), std::end(buffer), '\x5a');
         SetLastError(preset_error);
-        int ret = GetDateFormatA(locale, flags, date, picture, buffer, capacity);
+        int ret = GetDateFormatA(locale, flags, date, picture, buffer, sizeof buffer);
         DWORD error = GetLastError();
         if (ret <= 0)
             return {ret, error, ""};

@@ -213,8 +213,7 @@ TEST_F(DateFormat, RendersEachPictureElementAsTheHostDoes)
                 {"年 yy-MM-dd", host("年 %y-%m-%d")},
             };
             for (const auto& [picture, expected] : cases) {
-                SCOPED_TRACE(std::string(locale) + " " + std::to_string(date.year) + "-" + std::to_string(date.month) +
-                             "-" + std::to_string(date.day) + " " + picture);
+                SCOPED_TRACE(std::string(locale) + " " + to_string(date) + " " + picture);
                 EXPECT_EQ(format(0, date, picture), success(expected));
             }
         }
@@ -269,8 +268,7 @@ TEST_F(DateFormat, NamesTheEraAndEraYearTheHostGives)
         // clang-format on
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.date.year) + "-" + std::to_string(c.date.month) +
-                     "-" + std::to_string(c.date.day));
+        SCOPED_TRACE(std::string(c.locale) + " " + to_string(c.date));
         use_setting(c.locale);
         answer a = format(DATE_USE_ALT_CALENDAR, c.date, "gg|yy|y|yyyy|g");
         auto host = [&](const char* f) { return host_strftime(c.locale, f, c.date); };

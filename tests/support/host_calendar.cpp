@@ -28,6 +28,11 @@ std::string host_strftime(const std::string& locale_name, const std::string& for
     return std::string(text, size);
 }
 
+std::string to_string(civil_date date)
+{
+    return std::to_string(date.year) + "-" + std::to_string(date.month) + "-" + std::to_string(date.day);
+}
+
 std::string host_era_and_year(const std::string& locale_name, civil_date date)
 {
     std::string year = host_strftime(locale_name, "%Ey", date);

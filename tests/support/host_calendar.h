@@ -11,6 +11,9 @@ struct civil_date {
     unsigned month, day;
 };
 
+// "2020-5-1": for naming a date in a test's trace.
+std::string to_string(civil_date date);
+
 // strftime_l with `format` for `date` in the named locale (its LC_TIME category), looked up
 // among the locales compiled for the tests.
 std::string host_strftime(const std::string& locale_name, const std::string& format, civil_date date);

@@ -108,17 +108,18 @@ run_result run(const std::string& program, const run_options& options)
             if (n <= 0 || given == options.input.size())
                 close_fd(in.write);
         }
-        for (auto [fd, text] : {std::pair{&out.read, &result.out}, std::pair{&err.read, &result.err}}) {
-            pollfd& polled = fds[fd == &out.read ? 1 : 2];
+        auto drain = [](const pollfd& polled, int& fd, std::string& text) {
             if (!polled.revents)
-                continue;
+                return;
             char chunk[4096];
-            ssize_t n = read(*fd, chunk, sizeof chunk);
+            ssize_t n = read(fd, chunk, sizeof chunk);
             if (n > 0)
-                text->append(chunk, static_cast<std::size_t>(n));
+                text.append(chunk, static_cast<std::size_t>(n));
             else
-                close_fd(*fd);
-        }
+                close_fd(fd);
+        };
+        drain(fds[1], out.read, result.out);
+        drain(fds[2], err.read, result.err);
     }
     while (waitpid(pid, &result.status, 0) < 0 && errno == EINTR) {
     }
