@@ -4,6 +4,7 @@
 // has changed.
 #include "service.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
@@ -47,7 +48,8 @@ locale_t user_locale()
 {
     const char* name = setting();
     std::size_t size = strnlen(name, longest_setting + 1);
-    if (size > longest_setting)
+    // A setting with a '/' names a file rather than a locale; the environment chooses no file.
+    if (size > longest_setting || std::memchr(name, '/', size))
         return c_locale();
     if (!user.loaded || std::strcmp(user.name, name) != 0) {
         if (user.locale)
@@ -100,9 +102,12 @@ locale_service::era_list locale_service::era_list_of(locale_t names)
     if (!data)
         return {"", 0};
 #ifdef __GLIBC__
-    // glibc keeps the entries one after another, each ending in a zero byte, and counts them apart.
-    auto count = static_cast<int>(reinterpret_cast<std::intptr_t>(nl_langinfo_l(_NL_TIME_ERA_NUM_ENTRIES, names)));
-    return {data, count};
+    // glibc keeps the entries one after another, each ending in a zero byte, and counts them apart
+    // in a 32-bit word. It comes in a pointer whose other bits are not part of it (they are not
+    // even zero for a locale loaded from a file).
+    auto count =
+        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(nl_langinfo_l(_NL_TIME_ERA_NUM_ENTRIES, names)));
+    return {data, static_cast<int>(count)};
 #else
     return {data, -1};
 #endif

@@ -62,10 +62,11 @@ protected:
         unsetenv("LANG");
     }
 
-    // Calls with a 64-byte buffer and checks that a success wrote its zero where it says.
+    // Calls with a buffer roomy enough for any of the tests' pictures and checks that a success
+    // wrote its zero where it says.
     static answer format(LCID locale, DWORD flags, const SYSTEMTIME* date, const char* picture)
     {
-        char buffer[64];
+        char buffer[256];
         std::fill(std::begin(buffer), std::end(buffer), '\x5a');
         SetLastError(preset_error);
         int ret = GetDateFormatA(locale, flags, date, picture, buffer, sizeof buffer);

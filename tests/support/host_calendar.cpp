@@ -1,19 +1,30 @@
 #include "host_calendar.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
-#include <locale.h>
+#include <langinfo.h>
 #include <stdexcept>
 
 namespace test_support {
 
-std::string host_strftime(const std::string& locale_name, const std::string& format, civil_date date)
+host_locale::host_locale(const std::string& name)
 {
     setenv("LOCPATH", locale_dir().c_str(), 1);
-    locale_t loc = newlocale(LC_TIME_MASK, locale_name.c_str(), nullptr);
-    if (!loc)
-        throw std::runtime_error("locale not installed: " + locale_name);
+    locale_ = newlocale(LC_TIME_MASK, name.c_str(), nullptr);
+    if (!locale_)
+        throw std::runtime_error("locale not installed: " + name);
+}
+
+host_locale::~host_locale()
+{
+    freelocale(locale_);
+}
+
+std::string host_locale::strftime(const std::string& format, civil_date date) const
+{
     using namespace std::chrono;
     year_month_day ymd{year{date.year}, month{date.month}, day{date.day}};
     std::tm tm{};
@@ -23,9 +34,27 @@ std::string host_strftime(const std::string& locale_name, const std::string& for
     tm.tm_wday = static_cast<int>(weekday{sys_days{ymd}}.c_encoding());
     tm.tm_yday = (sys_days{ymd} - sys_days{ymd.year() / January / 1}).count();
     char text[512];
-    std::size_t size = strftime_l(text, sizeof text, format.c_str(), &tm, loc);
-    freelocale(loc);
+    std::size_t size = strftime_l(text, sizeof text, format.c_str(), &tm, locale_);
     return std::string(text, size);
+}
+
+std::vector<std::string> host_locale::era_entries() const
+{
+    std::vector<std::string> entries;
+    const char* p = nl_langinfo_l(ERA, locale_);
+    // glibc, which the tests need, keeps its entries one after another, each ending in a zero
+    // byte, and counts them apart in a 32-bit word: the rest of the pointer it comes in is not
+    // part of the count.
+    auto count =
+        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(nl_langinfo_l(_NL_TIME_ERA_NUM_ENTRIES, locale_)));
+    for (std::uint32_t i = 0; i < count; ++i, p += std::strlen(p) + 1)
+        entries.emplace_back(p);
+    return entries;
+}
+
+std::string host_strftime(const std::string& locale_name, const std::string& format, civil_date date)
+{
+    return host_locale(locale_name).strftime(format, date);
 }
 
 std::string to_string(civil_date date)

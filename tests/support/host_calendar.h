@@ -2,7 +2,9 @@
 // date formatter are checked against.
 #pragma once
 
+#include <locale.h>
 #include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -13,6 +15,23 @@ struct civil_date {
 
 // "2020-5-1": for naming a date in a test's trace.
 std::string to_string(civil_date date);
+
+// One of the locales compiled for the tests (its LC_TIME category), as the host's C library has it.
+class host_locale {
+public:
+    explicit host_locale(const std::string& name);
+    ~host_locale();
+    host_locale(const host_locale&) = delete;
+    host_locale& operator=(const host_locale&) = delete;
+
+    // strftime_l with `format` for `date`.
+    std::string strftime(const std::string& format, civil_date date) const;
+    // The locale's era entries, "direction:offset:start:end:name:format" each.
+    std::vector<std::string> era_entries() const;
+
+private:
+    locale_t locale_;
+};
 
 // strftime_l with `format` for `date` in the named locale (its LC_TIME category), looked up
 // among the locales compiled for the tests.
