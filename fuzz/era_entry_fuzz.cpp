@@ -80,14 +80,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bytes.push_back('\0');
         list = {bytes.data(), -1};
     }
-    switch (locale_service::find_era(list, day, &e)) {
-    case locale_service::era_search::found:
+    locale_service::era_calendar calendar;
+    locale_service::read_era_calendar(list, &calendar);
+    const locale_service::era_search result = locale_service::find_era(calendar, day, &e);
+    if (result == locale_service::era_search::found) {
         check_era(e, bytes.data(), bytes.data() + bytes.size());
         check(e.first <= day && day <= e.last, "found an era that does not hold the day");
-        break;
-    case locale_service::era_search::outside:
-    case locale_service::era_search::no_eras:
-        break;
     }
+
+    // The same search, one entry at a time: the first well-formed entry that holds the day.
+    auto expected = locale_service::era_search::no_eras;
+    const char* expected_name = nullptr;
+    const char separator = data[0] == 1 ? '\0' : ';';
+    const char* end = bytes.data() + (data[0] == 1 ? bytes.size() : bytes.size() - 1);
+    for (const char* entry = bytes.data(); entry <= end && expected != locale_service::era_search::found;) {
+        const char* stop = std::find(entry, end, separator);
+        era one;
+        if (locale_service::parse_era(entry, static_cast<std::size_t>(stop - entry), &one)) {
+            bool holds = one.first <= day && day <= one.last;
+            expected = holds ? locale_service::era_search::found : locale_service::era_search::outside;
+            expected_name = one.name;
+        }
+        if (data[0] == 1 && stop + 1 >= end)
+            break;
+        entry = stop + 1;
+    }
+    check(result == expected, "the calendar and the list disagree on the era");
+    check(result != locale_service::era_search::found || e.name == expected_name, "found another era than the first");
     return 0;
 }

@@ -110,23 +110,59 @@ long locale_service::era_year(const era& e, year y)
     return e.offset + e.direction * (away < 0 ? -away : away);
 }
 
-locale_service::era_search locale_service::find_era(era_list list, sys_days day, era* out)
-{
-    bool any = false;
-    const char* p = list.data;
-    for (int taken = 0;; ++taken) {
-        const char* entry = p;
-        if (list.count >= 0) {
-            if (taken == list.count)
-                break;
-            p += std::strlen(p) + 1;
+namespace {
+
+// Walks a list's entries in order; `rest` is the part not yet walked, itself a list.
+struct entry_walk {
+    locale_service::era_list rest;
+
+    bool next(const char** entry, std::size_t* size)
+    {
+        const char* p = rest.data;
+        if (rest.count == 0)
+            return false;
+        if (rest.count > 0) {
+            *size = std::strlen(p);
+            rest = {p + *size + 1, rest.count - 1};
         } else {
-            if (taken > 0 && p[-1] == '\0')
-                break;
-            p += std::strcspn(p, ";") + 1;
+            *size = std::strcspn(p, ";");
+            rest = p[*size] ? locale_service::era_list{p + *size + 1, -1} : locale_service::era_list{"", 0};
         }
+        *entry = p;
+        return true;
+    }
+};
+
+}  // namespace
+
+void locale_service::read_era_calendar(era_list list, era_calendar* out)
+{
+    entry_walk walk{list};
+    const char* entry;
+    std::size_t size;
+    out->count = 0;
+    while (out->count < era_calendar::capacity && walk.next(&entry, &size)) {
+        if (parse_era(entry, size, &out->eras[out->count]))
+            ++out->count;
+    }
+    out->rest = walk.rest;
+}
+
+locale_service::era_search locale_service::find_era(const era_calendar& calendar, sys_days day, era* out)
+{
+    for (int i = 0; i < calendar.count; ++i) {
+        if (calendar.eras[i].first <= day && day <= calendar.eras[i].last) {
+            *out = calendar.eras[i];
+            return era_search::found;
+        }
+    }
+    bool any = calendar.count > 0;
+    entry_walk walk{calendar.rest};
+    const char* entry;
+    std::size_t size;
+    while (walk.next(&entry, &size)) {
         era e;
-        if (!parse_era(entry, static_cast<std::size_t>(p - 1 - entry), &e))
+        if (!parse_era(entry, size, &e))
             continue;
         any = true;
         if (e.first <= day && day <= e.last) {

@@ -53,8 +53,8 @@ extern "C" int WINAPI GetDateFormatA(LCID Locale, DWORD dwFlags, const SYSTEMTIM
         return fail(ERROR_INVALID_PARAMETER);
     if (!flags_valid(dwFlags, lpFormat != nullptr))
         return fail(ERROR_INVALID_FLAGS);
-    locale_t names = find_locale(Locale);
-    if (!names)
+    locale_info locale = find_locale(Locale);
+    if (!locale.names)
         return fail(ERROR_INVALID_PARAMETER);
     // The locale's own formats, chosen by the flags, are the one thing this host does not answer.
     if (!lpFormat)
@@ -65,7 +65,7 @@ extern "C" int WINAPI GetDateFormatA(LCID Locale, DWORD dwFlags, const SYSTEMTIM
 
     era found;
     if (dwFlags & DATE_USE_ALT_CALENDAR) {
-        switch (find_era(era_list_of(names), sys_days{when.date}, &found)) {
+        switch (find_era(*locale.calendar, sys_days{when.date}, &found)) {
         case era_search::found:
             when.in_era = &found;
             break;
@@ -77,7 +77,7 @@ extern "C" int WINAPI GetDateFormatA(LCID Locale, DWORD dwFlags, const SYSTEMTIM
     }
 
     auto capacity = static_cast<std::size_t>(cchDate);
-    std::size_t text = render_picture(lpFormat, names, when, lpDateStr, capacity);
+    std::size_t text = render_picture(lpFormat, locale.names, when, lpDateStr, capacity);
     // The count includes the terminating zero, and must be an int.
     if (text >= INT_MAX || (capacity > 0 && text >= capacity))
         return fail(ERROR_INSUFFICIENT_BUFFER);

@@ -9,6 +9,7 @@
 // the form used beside a day number when the picture has one (d or dd), else the stand-alone form.
 #include "service.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -55,9 +56,22 @@ struct piece {
     const char* text;
 };
 
-bool is_element(char c)
+// What each byte is to the reader. Text runs to the next byte of a higher kind: unquoted, any
+// element letter ends it; quoted, only the quote.
+enum : unsigned char { text_byte, element_byte, quote_byte, end_byte };
+
+constexpr std::array<unsigned char, 256> byte_kinds = [] {
+    std::array<unsigned char, 256> kinds{};
+    for (unsigned char c : {'d', 'M', 'y', 'g'})
+        kinds[c] = element_byte;
+    kinds['\''] = quote_byte;
+    kinds['\0'] = end_byte;
+    return kinds;
+}();
+
+unsigned char kind_of(char c)
 {
-    return c == 'd' || c == 'M' || c == 'y' || c == 'g';
+    return byte_kinds[static_cast<unsigned char>(c)];
 }
 
 struct reader {
@@ -67,9 +81,10 @@ struct reader {
     bool next(piece* out)
     {
         for (;;) {
-            if (*p == '\0')
+            const unsigned char kind = kind_of(*p);
+            if (kind == end_byte)
                 return false;
-            if (*p == '\'') {
+            if (kind == quote_byte) {
                 if (p[1] == '\'') {
                     *out = {0, 1, p};
                     p += 2;
@@ -80,13 +95,14 @@ struct reader {
                 continue;
             }
             const char* start = p;
-            if (!quoted && is_element(*p)) {
+            if (kind == element_byte && !quoted) {
                 while (*p == *start)
                     ++p;
                 *out = {*start, static_cast<std::size_t>(p - start), start};
                 return true;
             }
-            while (*p != '\0' && *p != '\'' && (quoted || !is_element(*p)))
+            const unsigned char ends_text = quoted ? quote_byte : element_byte;
+            while (kind_of(*p) < ends_text)
                 ++p;
             *out = {0, static_cast<std::size_t>(p - start), start};
             return true;
@@ -94,9 +110,9 @@ struct reader {
     }
 };
 
-bool has_day_number(const char* picture)
+// Whether what is left for `r` to read has a day number.
+bool has_day_number(reader r)
 {
-    reader r{picture};
     for (piece e; r.next(&e);)
         if (e.letter == 'd' && e.size <= 2)
             return true;
@@ -115,17 +131,19 @@ std::size_t locale_service::render_picture(const char* picture, locale_t names, 
     for (piece e; r.next(&e);) {
         switch (e.letter) {
         case 'd':
-            if (e.size <= 2)
+            if (e.size <= 2) {
                 s.put_number(static_cast<long>(static_cast<unsigned>(date.day())), static_cast<int>(e.size));
-            else
+                beside_day = 1;
+            } else {
                 s.put(day_name(names, weekday{sys_days{date}}, e.size == 3));
+            }
             break;
         case 'M':
             if (e.size <= 2) {
                 s.put_number(static_cast<long>(static_cast<unsigned>(date.month())), static_cast<int>(e.size));
             } else {
                 if (beside_day < 0)
-                    beside_day = has_day_number(picture);
+                    beside_day = has_day_number(r);  // none came before: is one still to come?
                 s.put(month_name(names, date.month(), e.size == 3, beside_day != 0));
             }
             break;

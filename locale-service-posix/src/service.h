@@ -15,14 +15,23 @@ int fail(DWORD code);
 
 // The host locale (user_locale.cpp).
 
-// The locale an identifier stands for, or null when it stands for none. The user's and the
-// system's default both mean the host's LC_TIME setting as it is at this call.
-locale_t find_locale(LCID id);
+struct era_calendar;
+
+struct locale_info {
+    locale_t names;
+    const era_calendar* calendar;  // read when the locale was loaded
+};
+
+// The locale an identifier stands for, with null names where it stands for none. The user's and
+// the system's default both mean the host's LC_TIME setting as it is at this call.
+locale_info find_locale(LCID id);
 
 const char* day_name(locale_t names, std::chrono::weekday day, bool abbreviated);
 // `beside_day` picks the form used next to a day number over the stand-alone form, where the
 // locale has both.
 const char* month_name(locale_t names, std::chrono::month month, bool abbreviated, bool beside_day);
+
+// The era calendar (era_calendar.cpp).
 
 // A locale's era entries: `count` zero-terminated entries one after another, or, where `count`
 // is negative, one zero-terminated text of entries separated by ';'.
@@ -30,9 +39,6 @@ struct era_list {
     const char* data;
     int count;
 };
-era_list era_list_of(locale_t names);
-
-// The era calendar (era_calendar.cpp).
 
 struct era {
     int direction;  // +1: the era year grows moving away from the start date; -1: it shrinks
@@ -48,11 +54,22 @@ bool parse_era(const char* entry, std::size_t size, era* out);
 
 long era_year(const era& e, std::chrono::year year);
 
+// A locale's era calendar, read once: its well-formed entries in the list's order, as many as
+// fit, and the part of the list that did not fit, which is read at each search.
+struct era_calendar {
+    static constexpr int capacity = 32;
+    era eras[capacity];
+    int count;
+    era_list rest;
+};
+
+void read_era_calendar(era_list list, era_calendar* out);
+
 enum class era_search { found, outside, no_eras };
 
 // The first well-formed entry that holds `day`; `outside` where none does, `no_eras` where the
-// list has no well-formed entry, so that the locale has no era calendar at all.
-era_search find_era(era_list list, std::chrono::sys_days day, era* out);
+// calendar has no well-formed entry, so that the locale has no era calendar at all.
+era_search find_era(const era_calendar& calendar, std::chrono::sys_days day, era* out);
 
 // The picture language (picture.cpp).
 

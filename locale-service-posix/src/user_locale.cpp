@@ -9,61 +9,118 @@
 #include <cstring>
 #include <langinfo.h>
 
+extern "C" char** environ;
+
 namespace {
 
 // A setting longer than this names no installed locale; it means the C locale.
 constexpr std::size_t longest_setting = 255;
 
-struct loaded_setting {
-    char name[longest_setting + 1] = "";
-    bool loaded = false;
-    locale_t locale = nullptr;  // null where the setting names no installed locale
-
-    ~loaded_setting()
-    {
-        if (locale)
-            freelocale(locale);
-    }
-};
-
-thread_local loaded_setting user;
-
-locale_t c_locale()
+locale_service::era_list era_list_of(locale_t names)
 {
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
-    return c;
+    const char* data = nl_langinfo_l(ERA, names);
+    if (!data)
+        return {"", 0};
+#ifdef __GLIBC__
+    // glibc keeps the entries one after another, each ending in a zero byte, and counts them apart
+    // in a 32-bit word. It comes in a pointer whose other bits are not part of it (they are not
+    // even zero for a locale loaded from a file).
+    auto count =
+        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(nl_langinfo_l(_NL_TIME_ERA_NUM_ENTRIES, names)));
+    return {data, static_cast<int>(count)};
+#else
+    return {data, -1};
+#endif
 }
 
+// A locale as this thread loaded it, with the era calendar read from it then.
+struct loaded_locale {
+    locale_t names = nullptr;
+    locale_service::era_calendar calendar;
+
+    void load(locale_t loaded)
+    {
+        if (names)
+            freelocale(names);
+        names = loaded;
+        if (names)
+            locale_service::read_era_calendar(era_list_of(names), &calendar);
+    }
+    ~loaded_locale() { load(nullptr); }
+};
+
+struct thread_locales {
+    char setting[longest_setting + 1] = "";
+    bool loaded = false;
+    loaded_locale user;  // no names where the setting names no installed locale
+    loaded_locale c;
+};
+
+thread_local thread_locales locales;
+
+locale_service::locale_info c_locale()
+{
+    if (!locales.c.names)
+        locales.c.load(newlocale(LC_ALL_MASK, "C", nullptr));
+    return {locales.c.names, &locales.c.calendar};
+}
+
+// The value in `entry` where it reads `name_is` (as "LANG=") and then the value, else null.
+const char* value_of(const char* entry, const char* name_is)
+{
+    while (*name_is && *entry == *name_is) {
+        ++entry;
+        ++name_is;
+    }
+    return *name_is ? nullptr : entry;
+}
+
+// LC_ALL, else LC_TIME, else LANG, each only where it is not empty, else "C"; where a name is in
+// the environment twice, its first value counts, as for getenv. One pass over the environment,
+// where three getenv calls would walk it three times.
 const char* setting()
 {
-    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
-        const char* value = std::getenv(variable);
+    const char *lc_all = nullptr, *lc_time = nullptr, *lang = nullptr;
+    for (char** entry = environ; *entry; ++entry) {
+        const char* e = *entry;
+        if (e[0] != 'L')
+            continue;
+        if (e[1] == 'C' && e[2] == '_') {
+            if (!lc_all && (lc_all = value_of(e + 3, "ALL=")) && *lc_all)
+                return lc_all;  // nothing can come before it
+            if (!lc_time)
+                lc_time = value_of(e + 3, "TIME=");
+        } else if (!lang) {
+            lang = value_of(e + 1, "ANG=");
+        }
+    }
+    for (const char* value : {lc_all, lc_time, lang}) {
         if (value && *value)
             return value;
     }
     return "C";
 }
 
-locale_t user_locale()
+locale_service::locale_info user_locale()
 {
     const char* name = setting();
     std::size_t size = strnlen(name, longest_setting + 1);
     // A setting with a '/' names a file rather than a locale; the environment chooses no file.
     if (size > longest_setting || std::memchr(name, '/', size))
         return c_locale();
-    if (!user.loaded || std::strcmp(user.name, name) != 0) {
-        if (user.locale)
-            freelocale(user.locale);
-        user.locale = newlocale(LC_TIME_MASK, name, nullptr);
-        std::memcpy(user.name, name, size + 1);
-        user.loaded = true;
+    if (!locales.loaded || std::strcmp(locales.setting, name) != 0) {
+        locales.user.load(newlocale(LC_TIME_MASK, name, nullptr));
+        std::memcpy(locales.setting, name, size + 1);
+        locales.loaded = true;
     }
-    return user.locale ? user.locale : c_locale();
+    if (!locales.user.names)
+        return c_locale();
+    return {locales.user.names, &locales.user.calendar};
 }
 
 }  // namespace
 
-locale_t locale_service::find_locale(LCID id)
+locale_service::locale_info locale_service::find_locale(LCID id)
 {
     switch (id) {
     case LOCALE_USER_DEFAULT:
@@ -72,7 +129,7 @@ locale_t locale_service::find_locale(LCID id)
     case LOCALE_INVARIANT:
         return c_locale();
     default:
-        return nullptr;
+        return {nullptr, nullptr};
     }
 }
 
@@ -94,21 +151,4 @@ const char* locale_service::month_name(locale_t names, std::chrono::month month,
     }
 #endif
     return nl_langinfo_l((abbreviated ? ABMON_1 : MON_1) + index, names);
-}
-
-locale_service::era_list locale_service::era_list_of(locale_t names)
-{
-    const char* data = nl_langinfo_l(ERA, names);
-    if (!data)
-        return {"", 0};
-#ifdef __GLIBC__
-    // glibc keeps the entries one after another, each ending in a zero byte, and counts them apart
-    // in a 32-bit word. It comes in a pointer whose other bits are not part of it (they are not
-    // even zero for a locale loaded from a file).
-    auto count =
-        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(nl_langinfo_l(_NL_TIME_ERA_NUM_ENTRIES, names)));
-    return {data, static_cast<int>(count)};
-#else
-    return {data, -1};
-#endif
 }

@@ -54,6 +54,10 @@ TEST(Probe, ReportsWhatTheUsersCalendarSaysOf1100)
         {{"LC_ALL=", "LC_TIME=xx_LATE.UTF-8", "LANG=ja_JP.UTF-8"}, outside},
         {{"LC_ALL=C", "LC_TIME=xx_LATE.UTF-8"}, "error: 0\nret: 3\n00\n"},
         {{"LC_ALL=xx_LATE.UTF-8", "LC_TIME=C", "LANG=C"}, outside},
+        // A name given twice counts with its first value, empty or not.
+        {{"LC_ALL=xx_LATE.UTF-8", "LC_ALL=ja_JP.UTF-8"}, outside},
+        {{"LC_ALL=", "LC_ALL=ja_JP.UTF-8", "LANG=xx_LATE.UTF-8"}, outside},
+        {{"LANG=xx_LATE.UTF-8", "LC_TIME=", "LC_TIME=ja_JP.UTF-8"}, outside},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.environment));

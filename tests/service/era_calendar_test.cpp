@@ -1,6 +1,10 @@
 // Reading era entries and lists in both of their forms.
 #include "service.h"
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace locale_service {
@@ -12,6 +16,29 @@ bool parses(const std::string& entry, era* out)
 {
     return parse_era(entry.data(), entry.size(), out);
 }
+
+era_calendar calendar_of(era_list list)
+{
+    era_calendar calendar;
+    read_era_calendar(list, &calendar);
+    return calendar;
+}
+
+// Both forms of a list of entries.
+struct both_forms {
+    std::string glibc, posix;
+    int count = 0;
+
+    explicit both_forms(const std::vector<std::string>& entries)
+    {
+        for (const auto& entry : entries) {
+            glibc += entry + '\0';
+            posix += (posix.empty() ? "" : ";") + entry;
+        }
+        count = static_cast<int>(entries.size());
+    }
+    std::vector<era_list> lists() const { return {{glibc.c_str(), count}, {posix.c_str(), -1}}; }
+};
 
 TEST(EraEntry, ReadsWellFormedEntries)
 {
@@ -90,19 +117,14 @@ TEST(EraEntry, SkipsMalformedEntries)
 
 TEST(EraList, FindsTheFirstEntryThatHoldsTheDayInEitherForm)
 {
-    const std::string entries[] = {
+    const std::vector<std::string> entries = {
         "bad entry",
         "+:2:2000/01/01:+*:A:F",
         "+:1:1900/01/01:1949/12/31:B:F",
         "+:1:1920/01/01:1929/12/31:Hidden:F",
         "+:1:1800/01/01:1849/12/31:C:F",
     };
-    std::string glibc_form, posix_form;
-    for (const auto& entry : entries) {
-        glibc_form += entry + '\0';
-        posix_form += (posix_form.empty() ? "" : ";") + entry;
-    }
-    const era_list lists[] = {{glibc_form.c_str(), 5}, {posix_form.c_str(), -1}};
+    const both_forms forms(entries);
     struct {
         year_month_day day;
         era_search result;
@@ -119,15 +141,54 @@ TEST(EraList, FindsTheFirstEntryThatHoldsTheDayInEitherForm)
         {year{1} / 1 / 1, era_search::outside, nullptr},
         // clang-format on
     };
-    for (const era_list& list : lists) {
+    for (const era_list& list : forms.lists()) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::to_string(list.count) + " " + std::to_string(static_cast<int>(c.day.year())));
             era e{};
-            EXPECT_EQ(find_era(list, sys_days{c.day}, &e), c.result);
+            EXPECT_EQ(find_era(calendar_of(list), sys_days{c.day}, &e), c.result);
             if (c.name) {
                 EXPECT_EQ(std::string(e.name, e.name_size), c.name);
             }
         }
+    }
+}
+
+TEST(EraList, FindsTheFirstEraHoldingTheDayHoweverLongTheList)
+{
+    // One era a year from 1000 on, well past what is read ahead, then one that holds every day.
+    std::vector<std::string> entries;
+    const int years = era_calendar::capacity + 8;
+    for (int i = 0; i < years; ++i) {
+        char entry[64];
+        std::snprintf(entry, sizeof entry, "+:1:%d/01/01:%d/12/31:E%d:F", 1000 + i, 1000 + i, i);
+        entries.push_back(entry);
+        if (i == era_calendar::capacity - 1)
+            entries.push_back("malformed");
+    }
+    entries.push_back("+:1:0001/01/01:+*:All:F");
+    const both_forms forms(entries);
+    auto yearly = [](int i) { return std::string("E").append(std::to_string(i)); };
+    const std::pair<int, std::string> cases[] = {
+        {1000, yearly(0)},
+        {1000 + era_calendar::capacity - 1, yearly(era_calendar::capacity - 1)},
+        {1000 + era_calendar::capacity, yearly(era_calendar::capacity)},
+        {1000 + years - 1, yearly(years - 1)},
+        {999, "All"},
+        {2500, "All"},
+    };
+    for (const era_list& list : forms.lists()) {
+        for (const auto& [y, name] : cases) {
+            SCOPED_TRACE(std::to_string(list.count) + " " + std::to_string(y));
+            era e{};
+            ASSERT_EQ(find_era(calendar_of(list), sys_days{year{y} / 6 / 1}, &e), era_search::found);
+            EXPECT_EQ(std::string(e.name, e.name_size), name);
+        }
+    }
+    entries.pop_back();
+    const both_forms bounded(entries);
+    for (const era_list& list : bounded.lists()) {
+        era e{};
+        EXPECT_EQ(find_era(calendar_of(list), sys_days{year{2500} / 6 / 1}, &e), era_search::outside);
     }
 }
 
@@ -144,7 +205,7 @@ TEST(EraList, WithoutAWellFormedEntryThereIsNoEraCalendar)
     };
     for (const era_list& list : cases) {
         era e{};
-        EXPECT_EQ(find_era(list, sys_days{year{2020} / 1 / 1}, &e), era_search::no_eras);
+        EXPECT_EQ(find_era(calendar_of(list), sys_days{year{2020} / 1 / 1}, &e), era_search::no_eras);
     }
 }
 
