@@ -1,7 +1,8 @@
 // Era calendars as the host's locale data describes them. An entry reads
 // "direction:offset:start_date:end_date:era_name:era_format", dates as yyyy/mm/dd, where a
 // negative year counts back from 1 BC (-1 is 1 BC) and end_date may be "+*" or "-*", open-ended
-// forward or backward. An entry that does not read so is skipped as a whole.
+// forward or backward. An entry that does not read so is skipped as a whole. A locale's entries
+// are read once, when it is loaded, into a table that each search then walks.
 #include "service.h"
 
 #include <cstring>
