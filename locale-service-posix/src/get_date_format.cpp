@@ -77,7 +77,7 @@ extern "C" int WINAPI GetDateFormatA(LCID Locale, DWORD dwFlags, const SYSTEMTIM
     }
 
     auto capacity = static_cast<std::size_t>(cchDate);
-    std::size_t text = render_picture(lpFormat, locale.names, when, lpDateStr, capacity);
+    std::size_t text = render_picture(lpFormat, *locale.names, when, lpDateStr, capacity);
     // The count includes the terminating zero, and must be an int.
     if (text >= INT_MAX || (capacity > 0 && text >= capacity))
         return fail(ERROR_INSUFFICIENT_BUFFER);

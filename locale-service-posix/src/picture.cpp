@@ -28,7 +28,7 @@ struct sink {
             std::memcpy(out + size, text, n < capacity - size ? n : capacity - size);
         size = n > SIZE_MAX - size ? SIZE_MAX : size + n;
     }
-    void put(const char* text) { put(text, std::strlen(text)); }
+    void put(const locale_service::name& n) { put(n.text, n.size); }
 
     // |value| with at least `digits` digits, or only its last `digits` digits where `last` is set.
     void put_number(long value, int digits, bool last = false)
@@ -121,8 +121,8 @@ bool has_day_number(reader r)
 
 }  // namespace
 
-std::size_t locale_service::render_picture(const char* picture, locale_t names, const calendar_date& when, char* out,
-                                           std::size_t capacity)
+std::size_t locale_service::render_picture(const char* picture, const calendar_names& names, const calendar_date& when,
+                                           char* out, std::size_t capacity)
 {
     const year_month_day& date = when.date;
     sink s{out, capacity};
@@ -135,7 +135,7 @@ std::size_t locale_service::render_picture(const char* picture, locale_t names, 
                 s.put_number(static_cast<long>(static_cast<unsigned>(date.day())), static_cast<int>(e.size));
                 beside_day = 1;
             } else {
-                s.put(day_name(names, weekday{sys_days{date}}, e.size == 3));
+                s.put(names.days[e.size == 3][weekday{sys_days{date}}.c_encoding()]);
             }
             break;
         case 'M':
@@ -144,7 +144,7 @@ std::size_t locale_service::render_picture(const char* picture, locale_t names, 
             } else {
                 if (beside_day < 0)
                     beside_day = has_day_number(r);  // none came before: is one still to come?
-                s.put(month_name(names, date.month(), e.size == 3, beside_day != 0));
+                s.put(names.months[e.size == 3][beside_day][static_cast<unsigned>(date.month()) - 1]);
             }
             break;
         case 'y': {

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstddef>
-#include <locale.h>
 
 namespace locale_service {
 
@@ -17,19 +16,26 @@ int fail(DWORD code);
 
 struct era_calendar;
 
+// A name from the locale's data, with its size.
+struct name {
+    const char* text;
+    std::size_t size;
+};
+
+// A locale's names of days and months, read when the locale was loaded.
+struct calendar_names {
+    name days[2][7];        // [abbreviated][Sunday is 0]
+    name months[2][2][12];  // [abbreviated][beside a day number, not stand-alone][January is 0]
+};
+
 struct locale_info {
-    locale_t names;
+    const calendar_names* names;   // null where the identifier stands for no locale
     const era_calendar* calendar;  // read when the locale was loaded
 };
 
-// The locale an identifier stands for, with null names where it stands for none. The user's and
-// the system's default both mean the host's LC_TIME setting as it is at this call.
+// The locale an identifier stands for. The user's and the system's default both mean the host's
+// LC_TIME setting as it is at this call.
 locale_info find_locale(LCID id);
-
-const char* day_name(locale_t names, std::chrono::weekday day, bool abbreviated);
-// `beside_day` picks the form used next to a day number over the stand-alone form, where the
-// locale has both.
-const char* month_name(locale_t names, std::chrono::month month, bool abbreviated, bool beside_day);
 
 // The era calendar (era_calendar.cpp).
 
@@ -78,9 +84,9 @@ struct calendar_date {
     const era* in_era;  // null: the Gregorian calendar, which has no era name
 };
 
-// Renders `picture` for `when` with the names of `names`, writes at most `capacity` bytes of it
-// to `out` and returns the size of the whole rendering.
-std::size_t render_picture(const char* picture, locale_t names, const calendar_date& when, char* out,
+// Renders `picture` for `when` with `names`, writes at most `capacity` bytes of it to `out` and
+// returns the size of the whole rendering.
+std::size_t render_picture(const char* picture, const calendar_names& names, const calendar_date& when, char* out,
                            std::size_t capacity);
 
 }  // namespace locale_service

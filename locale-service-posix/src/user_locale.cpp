@@ -5,9 +5,9 @@
 #include "service.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
+#include <locale.h>
 
 extern "C" char** environ;
 
@@ -33,20 +33,50 @@ locale_service::era_list era_list_of(locale_t names)
 #endif
 }
 
-// A locale as this thread loaded it, with the era calendar read from it then.
+locale_service::name name_of(locale_t names, nl_item item)
+{
+    const char* text = nl_langinfo_l(item, names);
+    return {text, std::strlen(text)};
+}
+
+void read_names(locale_t names, locale_service::calendar_names* out)
+{
+    for (int abbreviated = 0; abbreviated < 2; ++abbreviated) {
+        for (int day = 0; day < 7; ++day)
+            out->days[abbreviated][day] = name_of(names, (abbreviated ? ABDAY_1 : DAY_1) + day);
+        for (int month = 0; month < 12; ++month) {
+            locale_service::name beside_day = name_of(names, (abbreviated ? ABMON_1 : MON_1) + month);
+            out->months[abbreviated][1][month] = beside_day;
+            out->months[abbreviated][0][month] = beside_day;
+#ifdef __GLIBC__
+            // glibc also has the stand-alone form, where a language's month names differ so.
+            locale_service::name alone = name_of(names, (abbreviated ? _NL_ABALTMON_1 : ALTMON_1) + month);
+            if (alone.size > 0)
+                out->months[abbreviated][0][month] = alone;
+#endif
+        }
+    }
+}
+
+// A locale as this thread loaded it, with its names and era calendar read from it then.
 struct loaded_locale {
-    locale_t names = nullptr;
+    locale_t locale = nullptr;
+    locale_service::calendar_names names;
     locale_service::era_calendar calendar;
 
     void load(locale_t loaded)
     {
-        if (names)
-            freelocale(names);
-        names = loaded;
-        if (names)
-            locale_service::read_era_calendar(era_list_of(names), &calendar);
+        if (locale)
+            freelocale(locale);
+        locale = loaded;
+        if (locale) {
+            read_names(locale, &names);
+            locale_service::read_era_calendar(era_list_of(locale), &calendar);
+        }
     }
     ~loaded_locale() { load(nullptr); }
+
+    locale_service::locale_info info() const { return {&names, &calendar}; }
 };
 
 struct thread_locales {
@@ -60,9 +90,11 @@ thread_local thread_locales locales;
 
 locale_service::locale_info c_locale()
 {
-    if (!locales.c.names)
+    if (!locales.c.locale)
         locales.c.load(newlocale(LC_ALL_MASK, "C", nullptr));
-    return {locales.c.names, &locales.c.calendar};
+    if (!locales.c.locale)
+        return {nullptr, nullptr};
+    return locales.c.info();
 }
 
 // The value in `entry` where it reads `name_is` (as "LANG=") and then the value, else null.
@@ -113,9 +145,9 @@ locale_service::locale_info user_locale()
         std::memcpy(locales.setting, name, size + 1);
         locales.loaded = true;
     }
-    if (!locales.user.names)
+    if (!locales.user.locale)
         return c_locale();
-    return {locales.user.names, &locales.user.calendar};
+    return locales.user.info();
 }
 
 }  // namespace
@@ -131,24 +163,4 @@ locale_service::locale_info locale_service::find_locale(LCID id)
     default:
         return {nullptr, nullptr};
     }
-}
-
-const char* locale_service::day_name(locale_t names, std::chrono::weekday day, bool abbreviated)
-{
-    int first = abbreviated ? ABDAY_1 : DAY_1;  // Sunday
-    return nl_langinfo_l(first + static_cast<int>(day.c_encoding()), names);
-}
-
-const char* locale_service::month_name(locale_t names, std::chrono::month month, bool abbreviated,
-                                       [[maybe_unused]] bool beside_day)
-{
-    int index = static_cast<int>(static_cast<unsigned>(month)) - 1;
-#ifdef __GLIBC__
-    if (!beside_day) {
-        const char* alone = nl_langinfo_l((abbreviated ? _NL_ABALTMON_1 : ALTMON_1) + index, names);
-        if (*alone)
-            return alone;
-    }
-#endif
-    return nl_langinfo_l((abbreviated ? ABMON_1 : MON_1) + index, names);
 }
