@@ -113,7 +113,7 @@ const char* value_of(const char* entry, const char* name_is)
 const char* setting()
 {
     const char *lc_all = nullptr, *lc_time = nullptr, *lang = nullptr;
-    for (char** entry = environ; *entry; ++entry) {
+    for (char** entry = environ; entry && *entry; ++entry) {  // clearenv() leaves no environment at all
         const char* e = *entry;
         if (e[0] != 'L')
             continue;

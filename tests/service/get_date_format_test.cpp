@@ -313,6 +313,10 @@ TEST_F(DateFormat, FollowsTheUsersSettingAtEveryCall)
         use_setting(c.lc_all);
         EXPECT_EQ(format(c.locale, DATE_USE_ALT_CALENDAR, &st, "gg"), success(c.era));
     }
+    // No environment at all, as clearenv() leaves it, means the C locale.
+    ASSERT_EQ(clearenv(), 0);
+    EXPECT_EQ(format(LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR, &st, "gg"), success(""));
+    setenv("LOCPATH", locale_dir().c_str(), 1);
     // A setting too long to name any installed locale means the C locale.
     use_setting(std::string(300, 'a'));
     EXPECT_EQ(format(LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR, &st, "gg"), success(""));
