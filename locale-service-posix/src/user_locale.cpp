@@ -80,9 +80,8 @@ struct loaded_locale {
 };
 
 struct thread_locales {
-    char setting[longest_setting + 1] = "";
-    bool loaded = false;
-    loaded_locale user;  // no names where the setting names no installed locale
+    char setting[longest_setting + 1] = "";  // the setting last loaded; never empty once loaded
+    loaded_locale user;                      // no locale where the setting names no installed one
     loaded_locale c;
 };
 
@@ -140,10 +139,9 @@ locale_service::locale_info user_locale()
     // A setting with a '/' names a file rather than a locale; the environment chooses no file.
     if (size > longest_setting || std::memchr(name, '/', size))
         return c_locale();
-    if (!locales.loaded || std::strcmp(locales.setting, name) != 0) {
+    if (std::strcmp(locales.setting, name) != 0) {
         locales.user.load(newlocale(LC_TIME_MASK, name, nullptr));
         std::memcpy(locales.setting, name, size + 1);
-        locales.loaded = true;
     }
     if (!locales.user.locale)
         return c_locale();
