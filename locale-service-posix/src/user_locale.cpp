@@ -1,7 +1,7 @@
 // The host's locale data. The user's setting for dates is the LC_TIME category, resolved as POSIX
 // does at every call, so that a changed setting takes effect at once; the process's global locale
-// is never touched. Each thread keeps the locale it last loaded, with its era calendar, and
-// reloads only when the setting has changed.
+// is never touched. Each thread keeps the locale it last loaded, with its day and month names and
+// its era calendar, and reloads only when the setting has changed.
 #include "service.h"
 
 #include <cstdint>
