@@ -47,6 +47,7 @@ _Static_assert(sizeof(SYSTEMTIME) == 16, "SYSTEMTIME is eight WORDs without padd
 #define DATE_MONTHDAY 0x80u
 
 #define ERROR_SUCCESS 0u
+#define ERROR_NOT_ENOUGH_MEMORY 8u
 #define ERROR_INVALID_PARAMETER 87u
 #define ERROR_INSUFFICIENT_BUFFER 122u
 #define ERROR_INVALID_FLAGS 1004u

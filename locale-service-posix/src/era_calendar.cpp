@@ -2,9 +2,10 @@
 // "direction:offset:start_date:end_date:era_name:era_format", dates as yyyy/mm/dd, where a
 // negative year counts back from 1 BC (-1 is 1 BC) and end_date may be "+*" or "-*", open-ended
 // forward or backward. An entry that does not read so is skipped as a whole. A locale's entries
-// are read once, when it is loaded, into a table that each search then walks.
+// are read once, into a table that each search then walks.
 #include "service.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -12,57 +13,55 @@ namespace {
 using namespace std::chrono;
 
 struct cursor {
-    const char* p;
-    const char* end;
+    std::string_view rest;
 
-    bool at(char c) const { return p < end && *p == c; }
     bool take(char c)
     {
-        if (!at(c))
+        if (rest.empty() || rest.front() != c)
             return false;
-        ++p;
+        rest.remove_prefix(1);
         return true;
+    }
+    bool take(std::string_view text)
+    {
+        if (rest.size() < text.size() || std::memcmp(rest.data(), text.data(), text.size()) != 0)
+            return false;
+        rest.remove_prefix(text.size());
+        return true;
+    }
+    // At most nine digits, so that no sum of these overflows.
+    bool take_number(bool signed_, long* out)
+    {
+        bool negative = signed_ && take('-');
+        long value = 0;
+        int digits = 0;
+        for (; !rest.empty() && rest.front() >= '0' && rest.front() <= '9'; rest.remove_prefix(1), ++digits) {
+            if (digits == 9)
+                return false;
+            value = value * 10 + (rest.front() - '0');
+        }
+        *out = negative ? -value : value;
+        return digits > 0;
+    }
+    bool take_date(year_month_day* out)
+    {
+        long y, m, d;
+        if (!take_number(true, &y) || !take('/') || !take_number(false, &m) || !take('/') || !take_number(false, &d))
+            return false;
+        // No year 0 in this notation: -1 is 1 BC, which is year 0 counted the astronomers' way.
+        if (y == 0 || y < -32767 || y > 32767 || m > 12 || d > 31)
+            return false;
+        *out = year{static_cast<int>(y < 0 ? y + 1 : y)} / month{static_cast<unsigned>(m)} /
+               day{static_cast<unsigned>(d)};
+        return out->ok();
     }
 };
 
-// At most nine digits, so that no sum of these overflows.
-bool take_number(cursor& c, bool signed_, long* out)
-{
-    bool negative = signed_ && c.take('-');
-    long value = 0;
-    int digits = 0;
-    for (; c.p < c.end && *c.p >= '0' && *c.p <= '9'; ++c.p, ++digits) {
-        if (digits == 9)
-            return false;
-        value = value * 10 + (*c.p - '0');
-    }
-    *out = negative ? -value : value;
-    return digits > 0;
-}
-
-bool take_date(cursor& c, sys_days* out, year* out_year)
-{
-    long y, m, d;
-    if (!take_number(c, true, &y) || !c.take('/') || !take_number(c, false, &m) || !c.take('/') ||
-        !take_number(c, false, &d))
-        return false;
-    // No year 0 in this notation: -1 is 1 BC, which is year 0 counted the astronomers' way.
-    if (y == 0 || y < -32767 || y > 32767 || m > 12 || d > 31)
-        return false;
-    year_month_day date{year{static_cast<int>(y < 0 ? y + 1 : y)}, month{static_cast<unsigned>(m)},
-                        day{static_cast<unsigned>(d)}};
-    if (!date.ok())
-        return false;
-    *out = sys_days{date};
-    *out_year = date.year();
-    return true;
-}
-
 }  // namespace
 
-bool locale_service::parse_era(const char* entry, std::size_t size, era* out)
+bool locale_service::parse_era(std::string_view entry, era* out)
 {
-    cursor c{entry, entry + size};
+    cursor c{entry};
     era e{};
     if (c.take('+'))
         e.direction = 1;
@@ -71,36 +70,29 @@ bool locale_service::parse_era(const char* entry, std::size_t size, era* out)
     else
         return false;
 
-    sys_days start, end;
-    year end_year;
-    if (!c.take(':') || !take_number(c, true, &e.offset) || !c.take(':') || !take_date(c, &start, &e.start_year) ||
-        !c.take(':'))
+    year_month_day start, end;
+    if (!c.take(':') || !c.take_number(true, &e.offset) || !c.take(':') || !c.take_date(&start) || !c.take(':'))
         return false;
-    if (c.take('+')) {
-        if (!c.take('*'))
-            return false;
-        e.first = start;
+    e.start_year = start.year();
+    if (c.take("+*")) {
+        e.first = sys_days{start};
         e.last = sys_days{year::max() / December / 31};
-    } else if (c.at('-') && c.p + 1 < c.end && c.p[1] == '*') {
-        c.p += 2;
+    } else if (c.take("-*")) {
         e.first = sys_days{year::min() / January / 1};
-        e.last = start;
+        e.last = sys_days{start};
+    } else if (c.take_date(&end)) {
+        e.first = sys_days{start < end ? start : end};
+        e.last = sys_days{start < end ? end : start};
     } else {
-        if (!take_date(c, &end, &end_year))
-            return false;
-        e.first = start < end ? start : end;
-        e.last = start < end ? end : start;
+        return false;
     }
     if (!c.take(':'))
         return false;
 
-    e.name = c.p;
-    while (c.p < c.end && *c.p != ':')
-        ++c.p;
-    e.name_size = static_cast<std::size_t>(c.p - e.name);
-    if (!c.take(':'))  // the format follows; what it says is not used here
+    std::size_t name_size = c.rest.find(':');
+    if (name_size == std::string_view::npos)  // the format follows; what it says is not used here
         return false;
-
+    e.name = std::string_view(c.rest.data(), name_size);
     *out = e;
     return true;
 }
@@ -113,63 +105,69 @@ long locale_service::era_year(const era& e, year y)
 
 namespace {
 
-// Walks a list's entries in order; `rest` is the part not yet walked, itself a list.
+// Walks a list's entries in order, up to its count or its first empty entry: localedef writes
+// none, so an empty one is past the list's end, wherever a damaged count says it ends.
 struct entry_walk {
     locale_service::era_list rest;
 
-    bool next(const char** entry, std::size_t* size)
+    bool next(std::string_view* entry)
     {
-        const char* p = rest.data;
         if (rest.count == 0)
             return false;
-        if (rest.count > 0) {
-            *size = std::strlen(p);
-            rest = {p + *size + 1, rest.count - 1};
-        } else {
-            *size = std::strcspn(p, ";");
-            rest = p[*size] ? locale_service::era_list{p + *size + 1, -1} : locale_service::era_list{"", 0};
-        }
-        *entry = p;
+        const char* p = rest.data;
+        const std::size_t size = rest.count > 0 ? std::strlen(p) : std::strcspn(p, ";");
+        if (size == 0)
+            return false;
+        if (rest.count > 0)
+            rest = {p + size + 1, rest.count - 1};
+        else
+            rest = {p[size] ? p + size + 1 : p + size, -1};
+        *entry = std::string_view(p, size);
         return true;
     }
 };
 
 }  // namespace
 
-void locale_service::read_era_calendar(era_list list, era_calendar* out)
+bool locale_service::read_era_calendar(era_list list, era_calendar* out)
 {
-    entry_walk walk{list};
-    const char* entry;
-    std::size_t size;
-    out->count = 0;
-    while (out->count < era_calendar::capacity && walk.next(&entry, &size)) {
-        if (parse_era(entry, size, &out->eras[out->count]))
-            ++out->count;
+    *out = {nullptr, 0};
+    std::size_t entries = 0;
+    std::string_view entry;
+    for (entry_walk walk{list}; walk.next(&entry);)
+        ++entries;
+    if (entries == 0)
+        return true;
+    auto* eras = static_cast<era*>(std::malloc(entries * sizeof(era)));
+    if (!eras)
+        return false;
+    std::size_t count = 0;
+    for (entry_walk walk{list}; walk.next(&entry);)
+        count += parse_era(entry, &eras[count]);
+    if (count == 0) {
+        std::free(eras);
+        eras = nullptr;
     }
-    out->rest = walk.rest;
+    *out = {eras, count};
+    return true;
 }
 
-locale_service::era_search locale_service::find_era(const era_calendar& calendar, sys_days day, era* out)
+void locale_service::free_era_calendar(era_calendar* calendar)
 {
-    for (int i = 0; i < calendar.count; ++i) {
-        if (calendar.eras[i].first <= day && day <= calendar.eras[i].last) {
-            *out = calendar.eras[i];
-            return era_search::found;
-        }
-    }
-    bool any = calendar.count > 0;
-    entry_walk walk{calendar.rest};
-    const char* entry;
-    std::size_t size;
-    while (walk.next(&entry, &size)) {
-        era e;
-        if (!parse_era(entry, size, &e))
-            continue;
-        any = true;
+    std::free(calendar->eras);
+    *calendar = {nullptr, 0};
+}
+
+locale_service::era_search locale_service::find_era(const era_calendar& calendar, year_month_day date, era_date* out)
+{
+    if (calendar.count == 0)
+        return era_search::no_eras;
+    const sys_days day{date};
+    for (const era& e : std::span(calendar.eras, calendar.count)) {
         if (e.first <= day && day <= e.last) {
-            *out = e;
+            *out = {e.name, era_year(e, date.year())};
             return era_search::found;
         }
     }
-    return any ? era_search::outside : era_search::no_eras;
+    return era_search::outside;
 }

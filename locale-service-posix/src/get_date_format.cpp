@@ -44,6 +44,38 @@ bool read_date(const SYSTEMTIME* date, year_month_day* out)
     return out->ok();
 }
 
+// The call once the locale is at hand; `out` is empty for a size query.
+int format(const host_locale& locale, DWORD flags, const SYSTEMTIME* lpDate, LPCSTR picture, std::span<char> out)
+{
+    // The locale's own formats, chosen by the flags, are the one thing this host does not answer.
+    if (!picture)
+        return fail(ERROR_INVALID_PARAMETER);
+    calendar_date when{};
+    if (!read_date(lpDate, &when.date))
+        return fail(ERROR_INVALID_PARAMETER);
+
+    era_date in_era;
+    if (flags & DATE_USE_ALT_CALENDAR) {
+        switch (find_era(locale.calendar, when.date, &in_era)) {
+        case era_search::found:
+            when.era = &in_era;
+            break;
+        case era_search::outside:  // the date lies before, after or between the calendar's eras
+            return fail(ERROR_INVALID_PARAMETER);
+        case era_search::no_eras:
+            break;
+        }
+    }
+
+    std::size_t text = render_picture(picture, locale.names, when, out);
+    // The count includes the terminating zero, and must be an int.
+    if (text >= INT_MAX || (!out.empty() && text >= out.size()))
+        return fail(ERROR_INSUFFICIENT_BUFFER);
+    if (!out.empty())
+        out[text] = '\0';
+    return static_cast<int>(text + 1);
+}
+
 }  // namespace
 
 extern "C" int WINAPI GetDateFormatA(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpDate, LPCSTR lpFormat,
@@ -53,35 +85,12 @@ extern "C" int WINAPI GetDateFormatA(LCID Locale, DWORD dwFlags, const SYSTEMTIM
         return fail(ERROR_INVALID_PARAMETER);
     if (!flags_valid(dwFlags, lpFormat != nullptr))
         return fail(ERROR_INVALID_FLAGS);
-    locale_info locale = find_locale(Locale);
-    if (!locale.names)
-        return fail(ERROR_INVALID_PARAMETER);
-    // The locale's own formats, chosen by the flags, are the one thing this host does not answer.
-    if (!lpFormat)
-        return fail(ERROR_INVALID_PARAMETER);
-    calendar_date when{};
-    if (!read_date(lpDate, &when.date))
-        return fail(ERROR_INVALID_PARAMETER);
-
-    era found;
-    if (dwFlags & DATE_USE_ALT_CALENDAR) {
-        switch (find_era(*locale.calendar, sys_days{when.date}, &found)) {
-        case era_search::found:
-            when.in_era = &found;
-            break;
-        case era_search::outside:  // the date lies before, after or between the calendar's eras
-            return fail(ERROR_INVALID_PARAMETER);
-        case era_search::no_eras:
-            break;
-        }
-    }
-
-    auto capacity = static_cast<std::size_t>(cchDate);
-    std::size_t text = render_picture(lpFormat, *locale.names, when, lpDateStr, capacity);
-    // The count includes the terminating zero, and must be an int.
-    if (text >= INT_MAX || (capacity > 0 && text >= capacity))
-        return fail(ERROR_INSUFFICIENT_BUFFER);
-    if (capacity > 0)
-        lpDateStr[text] = '\0';
-    return static_cast<int>(text + 1);
+    host_locale own;
+    DWORD error;
+    const host_locale* locale = find_locale(Locale, &own, &error);
+    if (!locale)
+        return fail(error);
+    int ret = format(*locale, dwFlags, lpDate, lpFormat, std::span<char>(lpDateStr, static_cast<std::size_t>(cchDate)));
+    release_locale(locale, &own);
+    return ret;
 }

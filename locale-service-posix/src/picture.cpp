@@ -7,29 +7,32 @@
 // Any other byte is copied. A run longer than its longest element is that element once, and yyy
 // is the full year. The full year has four digits at least, an era year two. Month names take
 // the form used beside a day number when the picture has one (d or dd), else the stand-alone form.
+// An unterminated quote runs to the end.
 #include "service.h"
 
-#include <array>
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
 using namespace std::chrono;
+using namespace locale_service;
 
 struct sink {
-    char* out;
-    std::size_t capacity;
+    std::span<char> out;
     std::size_t size = 0;
 
-    void put(const char* text, std::size_t n)
+    void put(char c)
     {
-        if (size < capacity)
-            std::memcpy(out + size, text, n < capacity - size ? n : capacity - size);
-        size = n > SIZE_MAX - size ? SIZE_MAX : size + n;
+        if (size < out.size())
+            out[size] = c;
+        ++size;
     }
-    void put(const locale_service::name& n) { put(n.text, n.size); }
-
+    void put(std::string_view text)
+    {
+        for (std::size_t i = 0; i < text.size() && size + i < out.size(); ++i)
+            out[size + i] = text[i];
+        size = text.size() > SIZE_MAX - size ? SIZE_MAX : size + text.size();
+    }
     // |value| with at least `digits` digits, or only its last `digits` digits where `last` is set.
     void put_number(long value, int digits, bool last = false)
     {
@@ -45,123 +48,115 @@ struct sink {
         } while ((magnitude != 0 && !(last && written == digits)) || written < digits);
         if (value < 0)
             *--p = '-';
-        put(p, static_cast<std::size_t>(text + sizeof text - p));
+        put(std::string_view(p, static_cast<std::size_t>(text + sizeof text - p)));
     }
 };
 
-// One piece of a picture: a run of one element letter, or text to copy as it stands.
-struct piece {
-    char letter;  // 'd', 'M', 'y', 'g', or 0 for text
-    std::size_t size;
-    const char* text;
-};
-
-// What each byte is to the reader. Text runs to the next byte of a higher kind: unquoted, any
-// element letter ends it; quoted, only the quote.
-enum : unsigned char { text_byte, element_byte, quote_byte, end_byte };
-
-constexpr std::array<unsigned char, 256> byte_kinds = [] {
-    std::array<unsigned char, 256> kinds{};
-    for (unsigned char c : {'d', 'M', 'y', 'g'})
-        kinds[c] = element_byte;
-    kinds['\''] = quote_byte;
-    kinds['\0'] = end_byte;
-    return kinds;
-}();
-
-unsigned char kind_of(char c)
+bool is_element(char c)
 {
-    return byte_kinds[static_cast<unsigned char>(c)];
+    return c == 'd' || c == 'M' || c == 'y' || c == 'g';
 }
 
-struct reader {
-    const char* p;
-    bool quoted = false;
+// The end of the run of `*p` that starts at `p`.
+const char* run_end(const char* p)
+{
+    const char* end = p;
+    while (*end == *p)
+        ++end;
+    return end;
+}
 
-    bool next(piece* out)
-    {
-        for (;;) {
-            const unsigned char kind = kind_of(*p);
-            if (kind == end_byte)
-                return false;
-            if (kind == quote_byte) {
-                if (p[1] == '\'') {
-                    *out = {0, 1, p};
-                    p += 2;
-                    return true;
-                }
-                quoted = !quoted;
-                ++p;
-                continue;
-            }
-            const char* start = p;
-            if (kind == element_byte && !quoted) {
-                while (*p == *start)
-                    ++p;
-                *out = {*start, static_cast<std::size_t>(p - start), start};
+// Past the quoted text that starts after an opening quote at p - 1, writing it to `s` where given.
+const char* past_quoted(const char* p, sink* s)
+{
+    for (; *p; ++p) {
+        if (*p == '\'') {
+            if (p[1] != '\'')
+                return p + 1;
+            ++p;  // '' is one quote
+        }
+        if (s)
+            s->put(*p);
+    }
+    return p;
+}
+
+// Whether the picture from `p` on, outside quotes, has a day number.
+bool has_day_number(const char* p)
+{
+    while (*p) {
+        if (*p == '\'') {
+            p = p[1] == '\'' ? p + 2 : past_quoted(p + 1, nullptr);
+        } else if (*p == 'd') {
+            const char* end = run_end(p);
+            if (end - p <= 2)
                 return true;
-            }
-            const unsigned char ends_text = quoted ? quote_byte : element_byte;
-            while (kind_of(*p) < ends_text)
-                ++p;
-            *out = {0, static_cast<std::size_t>(p - start), start};
-            return true;
+            p = end;
+        } else {
+            ++p;
         }
     }
-};
-
-// Whether what is left for `r` to read has a day number.
-bool has_day_number(reader r)
-{
-    for (piece e; r.next(&e);)
-        if (e.letter == 'd' && e.size <= 2)
-            return true;
     return false;
 }
 
 }  // namespace
 
-std::size_t locale_service::render_picture(const char* picture, const calendar_names& names, const calendar_date& when,
-                                           char* out, std::size_t capacity)
+std::size_t locale_service::render_picture(const char* picture, locale_t names, const calendar_date& when,
+                                           std::span<char> out)
 {
     const year_month_day& date = when.date;
-    sink s{out, capacity};
-    reader r{picture};
-    int beside_day = -1;  // whether the picture has a day number, found out when a month name needs it
-    for (piece e; r.next(&e);) {
-        switch (e.letter) {
-        case 'd':
-            if (e.size <= 2) {
-                s.put_number(static_cast<long>(static_cast<unsigned>(date.day())), static_cast<int>(e.size));
-                beside_day = 1;
+    sink s{out};
+    enum { unknown, no, yes } beside_day = unknown;  // found out when a month name needs it
+    for (const char* p = picture; *p;) {
+        if (*p == '\'') {
+            if (p[1] == '\'') {
+                s.put('\'');
+                p += 2;
             } else {
-                s.put(names.days[e.size == 3][weekday{sys_days{date}}.c_encoding()]);
+                p = past_quoted(p + 1, &s);
+            }
+            continue;
+        }
+        if (!is_element(*p)) {
+            s.put(*p++);
+            continue;
+        }
+        const char* end = run_end(p);
+        const auto size = end - p;
+        const name_length length = size == 3 ? name_length::abbreviated : name_length::full;
+        switch (*p) {
+        case 'd':
+            if (size <= 2) {
+                s.put_number(static_cast<unsigned>(date.day()), static_cast<int>(size));
+                beside_day = yes;
+            } else {
+                s.put(day_name(names, weekday{sys_days{date}}, length));
             }
             break;
         case 'M':
-            if (e.size <= 2) {
-                s.put_number(static_cast<long>(static_cast<unsigned>(date.month())), static_cast<int>(e.size));
+            if (size <= 2) {
+                s.put_number(static_cast<unsigned>(date.month()), static_cast<int>(size));
             } else {
-                if (beside_day < 0)
-                    beside_day = has_day_number(r);  // none came before: is one still to come?
-                s.put(names.months[e.size == 3][beside_day][static_cast<unsigned>(date.month()) - 1]);
+                if (beside_day == unknown)
+                    beside_day = has_day_number(end) ? yes : no;  // none came before: is one still to come?
+                s.put(month_name(names, date.month(), length,
+                                 beside_day == yes ? month_form::beside_day : month_form::alone));
             }
             break;
         case 'y': {
-            long y = when.in_era ? era_year(*when.in_era, date.year()) : static_cast<int>(date.year());
-            if (e.size <= 2)
-                s.put_number(y, static_cast<int>(e.size), true);
+            const long y = when.era ? when.era->year : static_cast<int>(date.year());
+            if (size <= 2)
+                s.put_number(y, static_cast<int>(size), true);
             else
-                s.put_number(y, when.in_era ? 2 : 4);
+                s.put_number(y, when.era ? 2 : 4);
             break;
         }
         case 'g':
-            if (when.in_era)
-                s.put(when.in_era->name, when.in_era->name_size);
+            if (when.era)
+                s.put(when.era->name);
             break;
-        default:
-            s.put(e.text, e.size);
         }
+        p = end;
     }
     return s.size;
 }

@@ -1,10 +1,16 @@
-// What the stand-in's files share. Nothing here is part of the platform's interface.
+// What the stand-in's files share. Nothing here is part of the platform's interface. Data flows
+// one way: the arguments (get_date_format.cpp), the setting (setting.cpp), the locale it names
+// (locale_store.cpp), the era that holds the date (era_calendar.cpp), the picture (picture.cpp)
+// with the locale's names (names.cpp), and the buffer.
 #pragma once
 
 #include <windows.h>
 
 #include <chrono>
 #include <cstddef>
+#include <locale.h>
+#include <span>
+#include <string_view>
 
 namespace locale_service {
 
@@ -12,81 +18,91 @@ namespace locale_service {
 // the value every failing call returns.
 int fail(DWORD code);
 
-// The host locale (user_locale.cpp).
+// The user's setting for dates (setting.cpp): LC_ALL, else LC_TIME, else LANG, each only where it
+// is not empty, as the environment holds them at this call; else "C".
+const char* user_setting();
 
-struct era_calendar;
-
-// A name from the locale's data, with its size.
-struct name {
-    const char* text;
-    std::size_t size;
-};
-
-// A locale's names of days and months, read when the locale was loaded.
-struct calendar_names {
-    name days[2][7];        // [abbreviated][Sunday is 0]
-    name months[2][2][12];  // [abbreviated][beside a day number, not stand-alone][January is 0]
-};
-
-struct locale_info {
-    const calendar_names* names;   // null where the identifier stands for no locale
-    const era_calendar* calendar;  // read when the locale was loaded
-};
-
-// The locale an identifier stands for. The user's and the system's default both mean the host's
-// LC_TIME setting as it is at this call.
-locale_info find_locale(LCID id);
+// Whether `setting` may name an installed locale. One with '/' names a file, one with ';' or '='
+// is a list of categories, and one over 255 bytes names nothing installed: they mean C.
+bool names_a_locale(const char* setting);
 
 // The era calendar (era_calendar.cpp).
-
-// A locale's era entries: `count` zero-terminated entries one after another, or, where `count`
-// is negative, one zero-terminated text of entries separated by ';'.
-struct era_list {
-    const char* data;
-    int count;
-};
 
 struct era {
     int direction;  // +1: the era year grows moving away from the start date; -1: it shrinks
     long offset;    // the era year at the start date
     std::chrono::year start_year;
     std::chrono::sys_days first, last;  // the days the era holds, both included
-    const char* name;                   // not zero-terminated
-    std::size_t name_size;
+    std::string_view name;
 };
 
 // Reads one entry, "direction:offset:start:end:name:format". False where it is malformed.
-bool parse_era(const char* entry, std::size_t size, era* out);
+bool parse_era(std::string_view entry, era* out);
 
+// The era year of `e` in the Gregorian year `year`.
 long era_year(const era& e, std::chrono::year year);
 
-// A locale's era calendar, read once: its well-formed entries in the list's order, as many as
-// fit, and the part of the list that did not fit, which is read at each search.
-struct era_calendar {
-    static constexpr int capacity = 32;
-    era eras[capacity];
+// A locale's era entries as its data holds them: `count` zero-terminated entries one after
+// another, or, where `count` is negative, one zero-terminated text of entries separated by ';'.
+struct era_list {
+    const char* data;
     int count;
-    era_list rest;
 };
 
-void read_era_calendar(era_list list, era_calendar* out);
+// A locale's well-formed era entries, in the list's order.
+struct era_calendar {
+    era* eras;  // from malloc, null where there are none
+    std::size_t count;
+};
+
+// Reads every well-formed entry of `list`; an empty entry ends it. False where the table could
+// not be allocated.
+bool read_era_calendar(era_list list, era_calendar* out);
+void free_era_calendar(era_calendar* calendar);
+
+// A date as an era calendar counts it.
+struct era_date {
+    std::string_view name;
+    long year;
+};
 
 enum class era_search { found, outside, no_eras };
 
-// The first well-formed entry that holds `day`; `outside` where none does, `no_eras` where the
-// calendar has no well-formed entry, so that the locale has no era calendar at all.
-era_search find_era(const era_calendar& calendar, std::chrono::sys_days day, era* out);
+// The first era that holds `date`; `outside` where none does, `no_eras` where the calendar has
+// no era at all, so that the locale has no era calendar.
+era_search find_era(const era_calendar& calendar, std::chrono::year_month_day date, era_date* out);
+
+// The host's locales (locale_store.cpp).
+
+struct host_locale {
+    locale_t names;  // where the day and month names come from
+    era_calendar calendar;
+};
+
+// The locale `id` stands for, or 0 and the error code in `error`. The user's and the system's
+// default both mean the setting at this call. Where the process has loaded too many settings to
+// keep another, the locale is loaded into `own`, which release_locale frees.
+const host_locale* find_locale(LCID id, host_locale* own, DWORD* error);
+void release_locale(const host_locale* locale, host_locale* own);
+
+// Day and month names (names.cpp), read from the locale when a picture needs them.
+
+enum class name_length { abbreviated, full };
+// The form of a month name: the one used beside a day number, or the one that stands alone.
+enum class month_form { beside_day, alone };
+
+std::string_view day_name(locale_t names, std::chrono::weekday day, name_length length);
+std::string_view month_name(locale_t names, std::chrono::month month, name_length length, month_form form);
 
 // The picture language (picture.cpp).
 
 struct calendar_date {
     std::chrono::year_month_day date;
-    const era* in_era;  // null: the Gregorian calendar, which has no era name
+    const era_date* era;  // null: the Gregorian calendar, which names no era
 };
 
-// Renders `picture` for `when` with `names`, writes at most `capacity` bytes of it to `out` and
-// returns the size of the whole rendering.
-std::size_t render_picture(const char* picture, const calendar_names& names, const calendar_date& when, char* out,
-                           std::size_t capacity);
+// Renders `picture` for `when` with the names of `names`, writes at most out.size() bytes of it
+// and returns the size of the whole rendering.
+std::size_t render_picture(const char* picture, locale_t names, const calendar_date& when, std::span<char> out);
 
 }  // namespace locale_service

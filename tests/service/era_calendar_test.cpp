@@ -14,15 +14,20 @@ using namespace std::chrono;
 
 bool parses(const std::string& entry, era* out)
 {
-    return parse_era(entry.data(), entry.size(), out);
+    return parse_era(entry, out);
 }
 
-era_calendar calendar_of(era_list list)
-{
+// A list's era calendar, freed when it goes.
+struct calendar_of {
     era_calendar calendar;
-    read_era_calendar(list, &calendar);
-    return calendar;
-}
+
+    explicit calendar_of(era_list list) { EXPECT_TRUE(read_era_calendar(list, &calendar)); }
+    ~calendar_of() { free_era_calendar(&calendar); }
+    calendar_of(const calendar_of&) = delete;
+    calendar_of& operator=(const calendar_of&) = delete;
+
+    era_search find(year_month_day day, era_date* out) const { return find_era(calendar, day, out); }
+};
 
 // Both forms of a list of entries.
 struct both_forms {
@@ -74,7 +79,7 @@ TEST(EraEntry, ReadsWellFormedEntries)
         EXPECT_EQ(static_cast<int>(e.start_year), c.start_year);
         EXPECT_EQ(e.first, c.first);
         EXPECT_EQ(e.last, c.last);
-        EXPECT_EQ(std::string(e.name, e.name_size), c.name);
+        EXPECT_EQ(e.name, c.name);
     }
 }
 
@@ -122,90 +127,110 @@ TEST(EraList, FindsTheFirstEntryThatHoldsTheDayInEitherForm)
         "+:2:2000/01/01:+*:A:F",
         "+:1:1900/01/01:1949/12/31:B:F",
         "+:1:1920/01/01:1929/12/31:Hidden:F",
-        "+:1:1800/01/01:1849/12/31:C:F",
+        "-:50:1849/12/31:1800/01/01:C:F",
     };
     const both_forms forms(entries);
     struct {
         year_month_day day;
         era_search result;
         const char* name;
+        long year;
     } cases[] = {
         // clang-format off
-        {year{2000} / 1 / 1, era_search::found, "A"},
-        {year{30000} / 1 / 1, era_search::found, "A"},
-        {year{1925} / 6 / 1, era_search::found, "B"},
-        {year{1949} / 12 / 31, era_search::found, "B"},
-        {year{1800} / 1 / 1, era_search::found, "C"},
+        {year{2000} / 1 / 1, era_search::found, "A", 2},
+        {year{30000} / 1 / 1, era_search::found, "A", 28002},
+        {year{1925} / 6 / 1, era_search::found, "B", 26},
+        {year{1949} / 12 / 31, era_search::found, "B", 50},
+        {year{1849} / 1 / 1, era_search::found, "C", 50},
+        {year{1800} / 1 / 1, era_search::found, "C", 1},
         {year{1999} / 12 / 31, era_search::outside, nullptr},
         {year{1850} / 1 / 1, era_search::outside, nullptr},
         {year{1} / 1 / 1, era_search::outside, nullptr},
         // clang-format on
     };
     for (const era_list& list : forms.lists()) {
+        const calendar_of calendar(list);
         for (const auto& c : cases) {
             SCOPED_TRACE(std::to_string(list.count) + " " + std::to_string(static_cast<int>(c.day.year())));
-            era e{};
-            EXPECT_EQ(find_era(calendar_of(list), sys_days{c.day}, &e), c.result);
+            era_date e{};
+            EXPECT_EQ(calendar.find(c.day, &e), c.result);
             if (c.name) {
-                EXPECT_EQ(std::string(e.name, e.name_size), c.name);
+                EXPECT_EQ(e.name, c.name);
+                EXPECT_EQ(e.year, c.year);
             }
         }
     }
 }
 
-TEST(EraList, FindsTheFirstEraHoldingTheDayHoweverLongTheList)
+TEST(EraList, ReadsEveryEntryHoweverLongTheList)
 {
-    // One era a year from 1000 on, well past what is read ahead, then one that holds every day.
+    // One era a year from 1000 on, then one that holds every day.
     std::vector<std::string> entries;
-    const int years = era_calendar::capacity + 8;
+    const int years = 300;
     for (int i = 0; i < years; ++i) {
         char entry[64];
         std::snprintf(entry, sizeof entry, "+:1:%d/01/01:%d/12/31:E%d:F", 1000 + i, 1000 + i, i);
         entries.push_back(entry);
-        if (i == era_calendar::capacity - 1)
-            entries.push_back("malformed");
     }
     entries.push_back("+:1:0001/01/01:+*:All:F");
     const both_forms forms(entries);
     auto yearly = [](int i) { return std::string("E").append(std::to_string(i)); };
     const std::pair<int, std::string> cases[] = {
-        {1000, yearly(0)},
-        {1000 + era_calendar::capacity - 1, yearly(era_calendar::capacity - 1)},
-        {1000 + era_calendar::capacity, yearly(era_calendar::capacity)},
-        {1000 + years - 1, yearly(years - 1)},
-        {999, "All"},
-        {2500, "All"},
-    };
+        {1000, yearly(0)}, {1000 + years - 1, yearly(years - 1)}, {999, "All"}, {2500, "All"}};
     for (const era_list& list : forms.lists()) {
+        const calendar_of calendar(list);
+        EXPECT_EQ(calendar.calendar.count, entries.size());
         for (const auto& [y, name] : cases) {
             SCOPED_TRACE(std::to_string(list.count) + " " + std::to_string(y));
-            era e{};
-            ASSERT_EQ(find_era(calendar_of(list), sys_days{year{y} / 6 / 1}, &e), era_search::found);
-            EXPECT_EQ(std::string(e.name, e.name_size), name);
+            era_date e{};
+            ASSERT_EQ(calendar.find(year{y} / 6 / 1, &e), era_search::found);
+            EXPECT_EQ(e.name, name);
         }
     }
-    entries.pop_back();
-    const both_forms bounded(entries);
-    for (const era_list& list : bounded.lists()) {
-        era e{};
-        EXPECT_EQ(find_era(calendar_of(list), sys_days{year{2500} / 6 / 1}, &e), era_search::outside);
+}
+
+TEST(EraList, EndsAtItsCountOrAtAnEmptyEntry)
+{
+    const std::string late = "+:1:2000/01/01:+*:Late:F";
+    const std::string early = "+:1:0001/01/01:+*:Early:F";
+    // A count larger than the list, as a damaged locale file may hold, stops at the empty entry.
+    const std::string glibc = late + '\0' + '\0' + early + '\0';
+    const std::string posix = late + ";;" + early;
+    struct {
+        era_list list;
+        std::size_t count;
+    } cases[] = {
+        {{glibc.c_str(), 1}, 1},
+        {{glibc.c_str(), 3}, 1},
+        {{glibc.c_str(), 0x7fffffff}, 1},
+        {{posix.c_str(), -1}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list.count);
+        const calendar_of calendar(c.list);
+        EXPECT_EQ(calendar.calendar.count, c.count);
+        era_date e{};
+        EXPECT_EQ(calendar.find(year{1990} / 1 / 1, &e), era_search::outside);
     }
 }
 
 TEST(EraList, WithoutAWellFormedEntryThereIsNoEraCalendar)
 {
     const std::string two_bad = std::string("bad") + '\0' + "+:1:2000/02/30:+*:N:F" + '\0';
+    const std::string bad_then_good = std::string("bad") + '\0' + "+:1:0001/01/01:+*:N:F" + '\0';
     const era_list cases[] = {
         {"", 0},
         {"", -1},
         {two_bad.c_str(), 2},
         {"bad;+:1:2000/02/30:+*:N:F;", -1},
         // Entries past the count are not read.
-        {two_bad.c_str(), 1},
+        {bad_then_good.c_str(), 1},
     };
     for (const era_list& list : cases) {
-        era e{};
-        EXPECT_EQ(find_era(calendar_of(list), sys_days{year{2020} / 1 / 1}, &e), era_search::no_eras);
+        const calendar_of calendar(list);
+        era_date e{};
+        EXPECT_EQ(calendar.find(year{2020} / 1 / 1, &e), era_search::no_eras);
+        EXPECT_EQ(calendar.calendar.eras, nullptr);
     }
 }
 

@@ -1,0 +1,143 @@
+// The host's locales, loaded once for each setting and kept for the life of the process, as the
+// host's C library keeps the locale data it has loaded: every thread reads the same store without
+// a lock, and nothing in it is ever freed, so that a call works at any moment, from atexit
+// handlers and thread-exit destructors too. Where the store is full, a call loads a locale of its
+// own and frees it again.
+#include "service.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <langinfo.h>
+#include <pthread.h>
+
+namespace {
+
+using namespace locale_service;
+
+constexpr int store_capacity = 48;
+
+struct stored_locale {
+    char setting[256];  // a setting that names_a_locale, or "C"
+    host_locale locale;
+};
+
+// Entries below `stored` are complete and never change again; adding one takes `adding`.
+stored_locale store[store_capacity];
+std::atomic<int> stored{0};
+pthread_mutex_t adding = PTHREAD_MUTEX_INITIALIZER;
+
+const host_locale* stored_for(const char* setting, int from, int to)
+{
+    for (int i = from; i < to; ++i) {
+        if (std::strcmp(store[i].setting, setting) == 0)
+            return &store[i].locale;
+    }
+    return nullptr;
+}
+
+era_list era_list_of(locale_t names)
+{
+    const char* data = nl_langinfo_l(ERA, names);
+    if (!data)
+        return {"", 0};
+#ifdef __GLIBC__
+    // glibc keeps the entries one after another, each ending in a zero byte, and counts them apart
+    // in a 32-bit word. It comes in a pointer whose other bits are not part of it (they are not
+    // even zero for a locale loaded from a file).
+    auto count =
+        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(nl_langinfo_l(_NL_TIME_ERA_NUM_ENTRIES, names)));
+    return {data, static_cast<int>(count & INT32_MAX)};
+#else
+    return {data, -1};
+#endif
+}
+
+// Whether the host has the locale `setting` names although it could not load its LC_TIME. glibc
+// says a locale is not installed (ENOENT) where memory ran out while it read the category's
+// file, and from then on fails for it without saying why.
+bool has_other_categories(const char* setting)
+{
+    locale_t ctype = newlocale(LC_CTYPE_MASK, setting, nullptr);
+    if (!ctype)
+        return errno == ENOMEM;
+    freelocale(ctype);
+    return true;
+}
+
+// Loads the locale `setting` names, or the C locale where it names none that is installed.
+DWORD load(const char* setting, host_locale* out)
+{
+    locale_t names = newlocale(LC_TIME_MASK, setting, nullptr);
+    if (!names) {
+        if (errno == ENOMEM || has_other_categories(setting))
+            return ERROR_NOT_ENOUGH_MEMORY;
+        names = newlocale(LC_TIME_MASK, "C", nullptr);
+        if (!names)
+            return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    if (!read_era_calendar(era_list_of(names), &out->calendar)) {
+        freelocale(names);
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    out->names = names;
+    return ERROR_SUCCESS;
+}
+
+const host_locale* add(const char* setting, host_locale* own, DWORD* error)
+{
+    pthread_mutex_lock(&adding);
+    const int count = stored.load(std::memory_order_relaxed);
+    const host_locale* found = stored_for(setting, 0, count);
+    if (!found && count < store_capacity) {
+        stored_locale& entry = store[count];
+        *error = load(setting, &entry.locale);
+        if (*error == ERROR_SUCCESS) {
+            std::strcpy(entry.setting, setting);
+            stored.store(count + 1, std::memory_order_release);
+            found = &entry.locale;
+        }
+    }
+    pthread_mutex_unlock(&adding);
+    if (found || count < store_capacity)
+        return found;
+    *error = load(setting, own);
+    return *error == ERROR_SUCCESS ? own : nullptr;
+}
+
+}  // namespace
+
+const host_locale* locale_service::find_locale(LCID id, host_locale* own, DWORD* error)
+{
+    const char* setting;
+    switch (id) {
+    case LOCALE_USER_DEFAULT:
+    case LOCALE_SYSTEM_DEFAULT:
+        setting = user_setting();
+        break;
+    case LOCALE_INVARIANT:
+        setting = "C";
+        break;
+    default:
+        *error = ERROR_INVALID_PARAMETER;
+        return nullptr;
+    }
+    const int count = stored.load(std::memory_order_acquire);
+    if (const host_locale* found = stored_for(setting, 0, count))
+        return found;
+    if (!names_a_locale(setting)) {
+        setting = "C";
+        if (const host_locale* found = stored_for(setting, 0, count))
+            return found;
+    }
+    return add(setting, own, error);
+}
+
+void locale_service::release_locale(const host_locale* locale, host_locale* own)
+{
+    if (locale != own)
+        return;
+    free_era_calendar(&own->calendar);
+    freelocale(own->names);
+}
