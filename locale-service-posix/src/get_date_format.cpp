@@ -45,7 +45,7 @@ bool read_date(const SYSTEMTIME* date, year_month_day* out)
 }
 
 // The call once the locale is at hand; `out` is empty for a size query.
-int format(const host_locale& locale, DWORD flags, const SYSTEMTIME* lpDate, LPCSTR picture, std::span<char> out)
+int format(host_locale& locale, DWORD flags, const SYSTEMTIME* lpDate, LPCSTR picture, std::span<char> out)
 {
     // The locale's own formats, chosen by the flags, are the one thing this host does not answer.
     if (!picture)
@@ -67,13 +67,13 @@ int format(const host_locale& locale, DWORD flags, const SYSTEMTIME* lpDate, LPC
         }
     }
 
-    std::size_t text = render_picture(picture, locale.names, when, out);
+    const std::uint64_t text = render_picture(picture, locale, when, out);
     // The count includes the terminating zero, and must be an int.
     if (text >= INT_MAX || (!out.empty() && text >= out.size()))
         return fail(ERROR_INSUFFICIENT_BUFFER);
     if (!out.empty())
         out[text] = '\0';
-    return static_cast<int>(text + 1);
+    return static_cast<int>(text) + 1;
 }
 
 }  // namespace
@@ -85,12 +85,11 @@ extern "C" int WINAPI GetDateFormatA(LCID Locale, DWORD dwFlags, const SYSTEMTIM
         return fail(ERROR_INVALID_PARAMETER);
     if (!flags_valid(dwFlags, lpFormat != nullptr))
         return fail(ERROR_INVALID_FLAGS);
-    host_locale own;
     DWORD error;
-    const host_locale* locale = find_locale(Locale, &own, &error);
+    host_locale* locale = find_locale(Locale, &error);
     if (!locale)
         return fail(error);
     int ret = format(*locale, dwFlags, lpDate, lpFormat, std::span<char>(lpDateStr, static_cast<std::size_t>(cchDate)));
-    release_locale(locale, &own);
+    release_locale(locale);
     return ret;
 }

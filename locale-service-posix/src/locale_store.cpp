@@ -8,8 +8,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
+#include <new>
 #include <pthread.h>
 
 namespace {
@@ -23,12 +25,13 @@ struct stored_locale {
     host_locale locale;
 };
 
-// Entries below `stored` are complete and never change again; adding one takes `adding`.
+// Entries below `stored` are complete and never change again, but for their names, read once
+// when first needed; adding an entry or reading names takes `adding`.
 stored_locale store[store_capacity];
 std::atomic<int> stored{0};
 pthread_mutex_t adding = PTHREAD_MUTEX_INITIALIZER;
 
-const host_locale* stored_for(const char* setting, int from, int to)
+host_locale* stored_for(const char* setting, int from, int to)
 {
     for (int i = from; i < to; ++i) {
         if (std::strcmp(store[i].setting, setting) == 0)
@@ -81,15 +84,35 @@ DWORD load(const char* setting, host_locale* out)
         freelocale(names);
         return ERROR_NOT_ENOUGH_MEMORY;
     }
-    out->names = names;
+    out->locale = names;
+    out->call_owns = false;
+    out->names_read.store(false, std::memory_order_relaxed);
     return ERROR_SUCCESS;
 }
 
-const host_locale* add(const char* setting, host_locale* own, DWORD* error)
+// A locale for one call, where the store is full.
+host_locale* load_for_the_call(const char* setting, DWORD* error)
+{
+    void* room = std::malloc(sizeof(host_locale));
+    if (!room) {
+        *error = ERROR_NOT_ENOUGH_MEMORY;
+        return nullptr;
+    }
+    auto* own = new (room) host_locale{};
+    *error = load(setting, own);
+    if (*error != ERROR_SUCCESS) {
+        std::free(own);
+        return nullptr;
+    }
+    own->call_owns = true;
+    return own;
+}
+
+host_locale* add(const char* setting, DWORD* error)
 {
     pthread_mutex_lock(&adding);
     const int count = stored.load(std::memory_order_relaxed);
-    const host_locale* found = stored_for(setting, 0, count);
+    host_locale* found = stored_for(setting, 0, count);
     if (!found && count < store_capacity) {
         stored_locale& entry = store[count];
         *error = load(setting, &entry.locale);
@@ -102,13 +125,12 @@ const host_locale* add(const char* setting, host_locale* own, DWORD* error)
     pthread_mutex_unlock(&adding);
     if (found || count < store_capacity)
         return found;
-    *error = load(setting, own);
-    return *error == ERROR_SUCCESS ? own : nullptr;
+    return load_for_the_call(setting, error);
 }
 
 }  // namespace
 
-const host_locale* locale_service::find_locale(LCID id, host_locale* own, DWORD* error)
+host_locale* locale_service::find_locale(LCID id, DWORD* error)
 {
     const char* setting;
     switch (id) {
@@ -124,20 +146,34 @@ const host_locale* locale_service::find_locale(LCID id, host_locale* own, DWORD*
         return nullptr;
     }
     const int count = stored.load(std::memory_order_acquire);
-    if (const host_locale* found = stored_for(setting, 0, count))
+    if (host_locale* found = stored_for(setting, 0, count))
         return found;
     if (!names_a_locale(setting)) {
         setting = "C";
-        if (const host_locale* found = stored_for(setting, 0, count))
+        if (host_locale* found = stored_for(setting, 0, count))
             return found;
     }
-    return add(setting, own, error);
+    return add(setting, error);
 }
 
-void locale_service::release_locale(const host_locale* locale, host_locale* own)
+void locale_service::release_locale(host_locale* locale)
 {
-    if (locale != own)
+    if (!locale->call_owns)
         return;
-    free_era_calendar(&own->calendar);
-    freelocale(own->names);
+    free_era_calendar(&locale->calendar);
+    freelocale(locale->locale);
+    std::free(locale);
+}
+
+const calendar_names& locale_service::names_of(host_locale& locale)
+{
+    if (!locale.names_read.load(std::memory_order_acquire)) {
+        pthread_mutex_lock(&adding);
+        if (!locale.names_read.load(std::memory_order_relaxed)) {
+            locale.names.read(locale.locale);
+            locale.names_read.store(true, std::memory_order_release);
+        }
+        pthread_mutex_unlock(&adding);
+    }
+    return locale.names;
 }

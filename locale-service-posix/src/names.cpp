@@ -3,33 +3,23 @@
 
 #include <langinfo.h>
 
-namespace {
-
-std::string_view item(locale_t names, nl_item which)
+void locale_service::calendar_names::read(locale_t names)
 {
-    return nl_langinfo_l(which, names);
-}
-
-}  // namespace
-
-std::string_view locale_service::day_name(locale_t names, std::chrono::weekday day, name_length length)
-{
-    return item(names, (length == name_length::full ? DAY_1 : ABDAY_1) + static_cast<int>(day.c_encoding()));
-}
-
-std::string_view locale_service::month_name(locale_t names, std::chrono::month month, name_length length,
-                                            month_form form)
-{
-    const int index = static_cast<int>(static_cast<unsigned>(month)) - 1;
+    for (int length = 0; length < 2; ++length) {
+        const bool full = length == static_cast<int>(name_length::full);
+        for (int day = 0; day < 7; ++day)
+            days_[length][day] = nl_langinfo_l((full ? DAY_1 : ABDAY_1) + day, names);
+        for (int month = 0; month < 12; ++month) {
+            std::string_view beside_day = nl_langinfo_l((full ? MON_1 : ABMON_1) + month, names);
+            std::string_view alone = beside_day;
 #ifdef __GLIBC__
-    // glibc also has the stand-alone form, where a language's month names differ so.
-    if (form == month_form::alone) {
-        std::string_view alone = item(names, (length == name_length::full ? ALTMON_1 : _NL_ABALTMON_1) + index);
-        if (!alone.empty())
-            return alone;
-    }
-#else
-    (void)form;
+            // glibc also has the stand-alone form, where a language's month names differ so.
+            std::string_view alt = nl_langinfo_l((full ? ALTMON_1 : _NL_ABALTMON_1) + month, names);
+            if (!alt.empty())
+                alone = alt;
 #endif
-    return item(names, (length == name_length::full ? MON_1 : ABMON_1) + index);
+            months_[length][static_cast<int>(month_form::beside_day)][month] = beside_day;
+            months_[length][static_cast<int>(month_form::alone)][month] = alone;
+        }
+    }
 }

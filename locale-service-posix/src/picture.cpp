@@ -10,16 +10,30 @@
 // An unterminated quote runs to the end.
 #include "service.h"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
 using namespace std::chrono;
 using namespace locale_service;
 
+// "00" to "99".
+constexpr auto two_digits = [] {
+    struct table {
+        char pairs[100][2];
+    } t{};
+    for (int i = 0; i < 100; ++i) {
+        t.pairs[i][0] = static_cast<char>('0' + i / 10);
+        t.pairs[i][1] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+}();
+
 struct sink {
     std::span<char> out;
-    std::size_t size = 0;
+    std::uint64_t size = 0;  // of the whole rendering, which no picture in memory makes overflow this
 
     void put(char c)
     {
@@ -29,41 +43,73 @@ struct sink {
     }
     void put(std::string_view text)
     {
-        for (std::size_t i = 0; i < text.size() && size + i < out.size(); ++i)
-            out[size + i] = text[i];
-        size = text.size() > SIZE_MAX - size ? SIZE_MAX : size + text.size();
+        const std::size_t room = size < out.size() ? out.size() - static_cast<std::size_t>(size) : 0;
+        if (const std::size_t fits = text.size() < room ? text.size() : room)
+            std::memcpy(out.data() + size, text.data(), fits);
+        size += text.size();
+    }
+    // A day or month number, 1 to 31, with two digits where `digits` is 2.
+    void put_small(unsigned value, long digits)
+    {
+        if (value >= 10 || digits == 2)
+            put(two_digits.pairs[value][0]);
+        put(two_digits.pairs[value][1]);
     }
     // |value| with at least `digits` digits, or only its last `digits` digits where `last` is set.
     void put_number(long value, int digits, bool last = false)
     {
         char text[24];
-        char* p = text + sizeof text;
+        char* const end = text + sizeof text;
+        char* p = end;
         unsigned long magnitude =
             value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-        int written = 0;
-        do {
-            *--p = static_cast<char>('0' + magnitude % 10);
-            magnitude /= 10;
-            ++written;
-        } while ((magnitude != 0 && !(last && written == digits)) || written < digits);
+        for (; magnitude >= 100; magnitude /= 100) {
+            p -= 2;
+            p[0] = two_digits.pairs[magnitude % 100][0];
+            p[1] = two_digits.pairs[magnitude % 100][1];
+        }
+        p -= 2;
+        p[0] = two_digits.pairs[magnitude][0];
+        p[1] = two_digits.pairs[magnitude][1];
+        if (magnitude < 10)
+            ++p;
+        while (end - p < digits)
+            *--p = '0';
+        if (last && end - p > digits)
+            p = end - digits;
         if (value < 0)
-            *--p = '-';
-        put(std::string_view(p, static_cast<std::size_t>(text + sizeof text - p)));
+            put('-');
+        for (; p < end; ++p)
+            put(*p);
     }
 };
 
-bool is_element(char c)
+// What each byte is to the reader: an element letter, a quote, the end, or text to copy.
+enum piece : unsigned char { text, day_element, month_element, year_element, era_element, quote, end };
+
+constexpr std::array<piece, 256> pieces = [] {
+    std::array<piece, 256> kinds{};
+    kinds['d'] = day_element;
+    kinds['M'] = month_element;
+    kinds['y'] = year_element;
+    kinds['g'] = era_element;
+    kinds['\''] = quote;
+    kinds['\0'] = end;
+    return kinds;
+}();
+
+piece piece_at(const char* p)
 {
-    return c == 'd' || c == 'M' || c == 'y' || c == 'g';
+    return pieces[static_cast<unsigned char>(*p)];
 }
 
-// The end of the run of `*p` that starts at `p`.
+// The end of the run of the byte that starts at `p`.
 const char* run_end(const char* p)
 {
-    const char* end = p;
-    while (*end == *p)
-        ++end;
-    return end;
+    const char c = *p;
+    while (*++p == c) {
+    }
+    return p;
 }
 
 // Past the quoted text that starts after an opening quote at p - 1, writing it to `s` where given.
@@ -101,14 +147,22 @@ bool has_day_number(const char* p)
 
 }  // namespace
 
-std::size_t locale_service::render_picture(const char* picture, locale_t names, const calendar_date& when,
+std::uint64_t locale_service::render_picture(const char* picture, host_locale& locale, const calendar_date& when,
                                            std::span<char> out)
 {
     const year_month_day& date = when.date;
     sink s{out};
+    const calendar_names* names = nullptr;           // read when an element needs them
     enum { unknown, no, yes } beside_day = unknown;  // found out when a month name needs it
-    for (const char* p = picture; *p;) {
-        if (*p == '\'') {
+    for (const char* p = picture;;) {
+        const piece kind = piece_at(p);
+        if (kind == text) {
+            do
+                s.put(*p);
+            while (piece_at(++p) == text);
+            continue;
+        }
+        if (kind == quote) {
             if (p[1] == '\'') {
                 s.put('\'');
                 p += 2;
@@ -117,33 +171,34 @@ std::size_t locale_service::render_picture(const char* picture, locale_t names, 
             }
             continue;
         }
-        if (!is_element(*p)) {
-            s.put(*p++);
-            continue;
-        }
-        const char* end = run_end(p);
-        const auto size = end - p;
+        if (kind == end)
+            return s.size;
+
+        const char* run = run_end(p);
+        const auto size = run - p;
+        p = run;
         const name_length length = size == 3 ? name_length::abbreviated : name_length::full;
-        switch (*p) {
-        case 'd':
+        if ((kind == day_element || kind == month_element) && size > 2 && !names)
+            names = &names_of(locale);
+        switch (kind) {
+        case day_element:
             if (size <= 2) {
-                s.put_number(static_cast<unsigned>(date.day()), static_cast<int>(size));
+                s.put_small(static_cast<unsigned>(date.day()), size);
                 beside_day = yes;
             } else {
-                s.put(day_name(names, weekday{sys_days{date}}, length));
+                s.put(names->day(weekday{sys_days{date}}, length));
             }
             break;
-        case 'M':
+        case month_element:
             if (size <= 2) {
-                s.put_number(static_cast<unsigned>(date.month()), static_cast<int>(size));
+                s.put_small(static_cast<unsigned>(date.month()), size);
             } else {
                 if (beside_day == unknown)
-                    beside_day = has_day_number(end) ? yes : no;  // none came before: is one still to come?
-                s.put(month_name(names, date.month(), length,
-                                 beside_day == yes ? month_form::beside_day : month_form::alone));
+                    beside_day = has_day_number(p) ? yes : no;  // none came before: is one still to come?
+                s.put(names->month(date.month(), length, beside_day == yes ? month_form::beside_day : month_form::alone));
             }
             break;
-        case 'y': {
+        case year_element: {
             const long y = when.era ? when.era->year : static_cast<int>(date.year());
             if (size <= 2)
                 s.put_number(y, static_cast<int>(size), true);
@@ -151,12 +206,10 @@ std::size_t locale_service::render_picture(const char* picture, locale_t names, 
                 s.put_number(y, when.era ? 2 : 4);
             break;
         }
-        case 'g':
+        default:  // the era
             if (when.era)
                 s.put(when.era->name);
             break;
         }
-        p = end;
     }
-    return s.size;
 }

@@ -6,8 +6,10 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <locale.h>
 #include <span>
 #include <string_view>
@@ -72,27 +74,48 @@ enum class era_search { found, outside, no_eras };
 // no era at all, so that the locale has no era calendar.
 era_search find_era(const era_calendar& calendar, std::chrono::year_month_day date, era_date* out);
 
-// The host's locales (locale_store.cpp).
-
-struct host_locale {
-    locale_t names;  // where the day and month names come from
-    era_calendar calendar;
-};
-
-// The locale `id` stands for, or 0 and the error code in `error`. The user's and the system's
-// default both mean the setting at this call. Where the process has loaded too many settings to
-// keep another, the locale is loaded into `own`, which release_locale frees.
-const host_locale* find_locale(LCID id, host_locale* own, DWORD* error);
-void release_locale(const host_locale* locale, host_locale* own);
-
-// Day and month names (names.cpp), read from the locale when a picture needs them.
+// Day and month names (names.cpp).
 
 enum class name_length { abbreviated, full };
 // The form of a month name: the one used beside a day number, or the one that stands alone.
 enum class month_form { beside_day, alone };
 
-std::string_view day_name(locale_t names, std::chrono::weekday day, name_length length);
-std::string_view month_name(locale_t names, std::chrono::month month, name_length length, month_form form);
+class calendar_names {
+public:
+    std::string_view day(std::chrono::weekday day, name_length length) const
+    {
+        return days_[static_cast<int>(length)][day.c_encoding()];
+    }
+    std::string_view month(std::chrono::month month, name_length length, month_form form) const
+    {
+        return months_[static_cast<int>(length)][static_cast<int>(form)][static_cast<unsigned>(month) - 1];
+    }
+
+    // Reads them from the locale's data, in its code set.
+    void read(locale_t names);
+
+private:
+    std::string_view days_[2][7];
+    std::string_view months_[2][2][12];
+};
+
+// The host's locales (locale_store.cpp).
+
+struct host_locale {
+    locale_t locale;
+    era_calendar calendar;
+    bool call_owns;                // loaded for one call, where the process has loaded too many to keep it
+    std::atomic<bool> names_read;  // read when a picture first needs them
+    calendar_names names;
+};
+
+// The locale `id` stands for, or 0 and the error code in `error`. The user's and the system's
+// default both mean the setting at this call. Pass what it gives to release_locale.
+host_locale* find_locale(LCID id, DWORD* error);
+void release_locale(host_locale* locale);
+
+// The locale's day and month names, read from it the first time they are asked for.
+const calendar_names& names_of(host_locale& locale);
 
 // The picture language (picture.cpp).
 
@@ -101,8 +124,8 @@ struct calendar_date {
     const era_date* era;  // null: the Gregorian calendar, which names no era
 };
 
-// Renders `picture` for `when` with the names of `names`, writes at most out.size() bytes of it
+// Renders `picture` for `when` with the names of `locale`, writes at most out.size() bytes of it
 // and returns the size of the whole rendering.
-std::size_t render_picture(const char* picture, locale_t names, const calendar_date& when, std::span<char> out);
+std::uint64_t render_picture(const char* picture, host_locale& locale, const calendar_date& when, std::span<char> out);
 
 }  // namespace locale_service

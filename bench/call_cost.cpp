@@ -1,0 +1,126 @@
+// call_cost PAIR SIDE COUNT: makes COUNT warm calls of one side of a pair inside measured_calls,
+// for callgrind to count (bench/run). A pair is a request to GetDateFormatA and the same work
+// done with glibc; the sides:
+//   stand-in   GetDateFormatA(LOCALE_USER_DEFAULT, ...)
+//   host       the setting resolved with getenv (LC_ALL, else LC_TIME, else LANG), checked to be
+//              the one whose locale_t is at hand, then strftime_l
+//   strftime   strftime_l alone, with the locale_t at hand
+//   nothing    an empty function, whose cost bench/run takes off the others
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <locale.h>
+
+namespace {
+
+struct pair {
+    const char* name;
+    DWORD flags;
+    const char* picture;
+    const char* format;
+};
+
+const pair pairs[] = {
+    {"probe", DATE_USE_ALT_CALENDAR, "ggyy", "%EC%Ey"},
+    {"long", 0, "dddd, MMMM d, yyyy", "%A, %B %e, %Y"},
+    {"numeric", 0, "dd/MM/yyyy", "%d/%m/%Y"},
+};
+
+const pair* chosen;
+SYSTEMTIME date;
+std::tm probe_tm;
+char text[64];
+char held_setting[256];
+locale_t held;
+
+const char* const names[] = {"LC_ALL", "LC_TIME", "LANG"};
+
+const char* setting()
+{
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return value;
+    }
+    return "C";
+}
+
+[[gnu::noinline]] int stand_in()
+{
+    return GetDateFormatA(LOCALE_USER_DEFAULT, chosen->flags, &date, chosen->picture, text, sizeof text);
+}
+
+[[gnu::noinline]] int host()
+{
+    const char* name = setting();
+    if (std::strcmp(name, held_setting) != 0)
+        return 0;
+    return static_cast<int>(strftime_l(text, sizeof text, chosen->format, &probe_tm, held));
+}
+
+[[gnu::noinline]] int bare_strftime()
+{
+    return static_cast<int>(strftime_l(text, sizeof text, chosen->format, &probe_tm, held));
+}
+
+[[gnu::noinline]] int nothing()
+{
+    asm volatile("");
+    return 1;
+}
+
+[[gnu::noinline]] int measured_calls(int (*call)(), long count)
+{
+    int all = 1;
+    for (long i = 0; i < count; ++i)
+        all &= call() > 0;
+    return all;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: call_cost probe|long|numeric stand-in|host|strftime|nothing COUNT\n");
+        return 2;
+    }
+    for (const pair& p : pairs)
+        if (std::strcmp(p.name, argv[1]) == 0)
+            chosen = &p;
+    const struct {
+        const char* name;
+        int (*call)();
+    } sides[] = {{"stand-in", stand_in}, {"host", host}, {"strftime", bare_strftime}, {"nothing", nothing}};
+    int (*call)() = nullptr;
+    for (const auto& side : sides)
+        if (std::strcmp(side.name, argv[2]) == 0)
+            call = side.call;
+    const long count = std::atol(argv[3]);
+    if (!chosen || !call || count <= 0) {
+        std::fprintf(stderr, "call_cost: unknown pair or side, or no count\n");
+        return 2;
+    }
+
+    date.wYear = 1100;
+    date.wMonth = 1;
+    date.wDay = 1;
+    probe_tm.tm_year = 1100 - 1900;
+    probe_tm.tm_mday = 1;
+    probe_tm.tm_wday = 1;  // a Monday
+    std::snprintf(held_setting, sizeof held_setting, "%s", setting());
+    held = newlocale(LC_TIME_MASK, held_setting, nullptr);
+    if (!held || call() <= 0) {  // the first call loads what the others find
+        std::fprintf(stderr, "call_cost: %s %s failed in this locale\n", argv[1], argv[2]);
+        return 1;
+    }
+    if (!measured_calls(call, count)) {
+        std::fprintf(stderr, "call_cost: a call failed\n");
+        return 1;
+    }
+    std::printf("%s\n", text);
+    return 0;
+}
