@@ -12,38 +12,38 @@ namespace {
 
 using namespace std::chrono;
 
+// Reads an entry from `p` up to `end`.
 struct cursor {
-    std::string_view rest;
+    const char* p;
+    const char* end;
 
     bool take(char c)
     {
-        if (rest.empty() || rest.front() != c)
+        if (p == end || *p != c)
             return false;
-        rest.remove_prefix(1);
+        ++p;
         return true;
     }
-    bool take(std::string_view text)
+    bool take(char c1, char c2)
     {
-        if (rest.size() < text.size() || std::memcmp(rest.data(), text.data(), text.size()) != 0)
+        if (end - p < 2 || p[0] != c1 || p[1] != c2)
             return false;
-        rest.remove_prefix(text.size());
+        p += 2;
         return true;
     }
     // At most nine digits, so that no sum of these overflows.
     bool take_number(bool signed_, long* out)
     {
-        bool negative = signed_ && take('-');
+        const bool negative = signed_ && take('-');
+        const char* const first = p;
+        const char* const last = end - p > 9 ? p + 9 : end;
         long value = 0;
-        int digits = 0;
-        for (; !rest.empty() && rest.front() >= '0' && rest.front() <= '9'; rest.remove_prefix(1), ++digits) {
-            if (digits == 9)
-                return false;
-            value = value * 10 + (rest.front() - '0');
-        }
+        for (unsigned digit; p != last && (digit = static_cast<unsigned char>(*p) - '0') < 10; ++p)
+            value = value * 10 + digit;
         *out = negative ? -value : value;
-        return digits > 0;
+        return p != first && (p == end || static_cast<unsigned char>(*p - '0') >= 10);
     }
-    bool take_date(year_month_day* out)
+    bool take_date(sys_days* out, year* out_year)
     {
         long y, m, d;
         if (!take_number(true, &y) || !take('/') || !take_number(false, &m) || !take('/') || !take_number(false, &d))
@@ -51,9 +51,22 @@ struct cursor {
         // No year 0 in this notation: -1 is 1 BC, which is year 0 counted the astronomers' way.
         if (y == 0 || y < -32767 || y > 32767 || m > 12 || d > 31)
             return false;
-        *out = year{static_cast<int>(y < 0 ? y + 1 : y)} / month{static_cast<unsigned>(m)} /
-               day{static_cast<unsigned>(d)};
-        return out->ok();
+        const year_month_day date{year{static_cast<int>(y < 0 ? y + 1 : y)}, month{static_cast<unsigned>(m)},
+                                  day{static_cast<unsigned>(d)}};
+        if (!date.ok())
+            return false;
+        *out = sys_days{date};
+        *out_year = date.year();
+        return true;
+    }
+    // The text up to the next ':', which it takes too.
+    bool take_field(std::string_view* out)
+    {
+        const char* first = p;
+        while (p != end && *p != ':')
+            ++p;
+        *out = std::string_view(first, static_cast<std::size_t>(p - first));
+        return take(':');
     }
 };
 
@@ -61,7 +74,7 @@ struct cursor {
 
 bool locale_service::parse_era(std::string_view entry, era* out)
 {
-    cursor c{entry};
+    cursor c{entry.data(), entry.data() + entry.size()};
     era e{};
     if (c.take('+'))
         e.direction = 1;
@@ -70,29 +83,28 @@ bool locale_service::parse_era(std::string_view entry, era* out)
     else
         return false;
 
-    year_month_day start, end;
-    if (!c.take(':') || !c.take_number(true, &e.offset) || !c.take(':') || !c.take_date(&start) || !c.take(':'))
+    sys_days start, end;
+    year end_year;
+    if (!c.take(':') || !c.take_number(true, &e.offset) || !c.take(':') || !c.take_date(&start, &e.start_year) ||
+        !c.take(':'))
         return false;
-    e.start_year = start.year();
-    if (c.take("+*")) {
-        e.first = sys_days{start};
+    if (c.take('+', '*')) {
+        e.first = start;
         e.last = sys_days{year::max() / December / 31};
-    } else if (c.take("-*")) {
+    } else if (c.take('-', '*')) {
         e.first = sys_days{year::min() / January / 1};
-        e.last = sys_days{start};
-    } else if (c.take_date(&end)) {
-        e.first = sys_days{start < end ? start : end};
-        e.last = sys_days{start < end ? end : start};
+        e.last = start;
+    } else if (c.take_date(&end, &end_year)) {
+        e.first = start < end ? start : end;
+        e.last = start < end ? end : start;
     } else {
         return false;
     }
     if (!c.take(':'))
         return false;
 
-    std::size_t name_size = c.rest.find(':');
-    if (name_size == std::string_view::npos)  // the format follows; what it says is not used here
+    if (!c.take_field(&e.name))  // the format follows; what it says is not used here
         return false;
-    e.name = std::string_view(c.rest.data(), name_size);
     *out = e;
     return true;
 }

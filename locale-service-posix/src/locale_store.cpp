@@ -12,7 +12,7 @@
 #include <cstring>
 #include <langinfo.h>
 #include <new>
-#include <pthread.h>
+#include <sched.h>
 
 namespace {
 
@@ -27,9 +27,23 @@ struct stored_locale {
 
 // Entries below `stored` are complete and never change again, but for their names, read once
 // when first needed; adding an entry or reading names takes `adding`.
-stored_locale store[store_capacity];
-std::atomic<int> stored{0};
-pthread_mutex_t adding = PTHREAD_MUTEX_INITIALIZER;
+constinit stored_locale store[store_capacity];
+constinit std::atomic<int> stored{0};
+
+// Held only while a locale is loaded or its names read, which few calls ever do: a thread that
+// finds it held gives way until it is free.
+class {
+public:
+    void lock()
+    {
+        while (held_.test_and_set(std::memory_order_acquire))
+            sched_yield();
+    }
+    void unlock() { held_.clear(std::memory_order_release); }
+
+private:
+    std::atomic_flag held_ = ATOMIC_FLAG_INIT;
+} constinit adding;
 
 host_locale* stored_for(const char* setting, int from, int to)
 {
@@ -110,19 +124,19 @@ host_locale* load_for_the_call(const char* setting, DWORD* error)
 
 host_locale* add(const char* setting, DWORD* error)
 {
-    pthread_mutex_lock(&adding);
+    adding.lock();
     const int count = stored.load(std::memory_order_relaxed);
     host_locale* found = stored_for(setting, 0, count);
     if (!found && count < store_capacity) {
         stored_locale& entry = store[count];
         *error = load(setting, &entry.locale);
         if (*error == ERROR_SUCCESS) {
-            std::strcpy(entry.setting, setting);
+            std::memcpy(entry.setting, setting, std::strlen(setting) + 1);
             stored.store(count + 1, std::memory_order_release);
             found = &entry.locale;
         }
     }
-    pthread_mutex_unlock(&adding);
+    adding.unlock();
     if (found || count < store_capacity)
         return found;
     return load_for_the_call(setting, error);
@@ -168,12 +182,12 @@ void locale_service::release_locale(host_locale* locale)
 const calendar_names& locale_service::names_of(host_locale& locale)
 {
     if (!locale.names_read.load(std::memory_order_acquire)) {
-        pthread_mutex_lock(&adding);
+        adding.lock();
         if (!locale.names_read.load(std::memory_order_relaxed)) {
             locale.names.read(locale.locale);
             locale.names_read.store(true, std::memory_order_release);
         }
-        pthread_mutex_unlock(&adding);
+        adding.unlock();
     }
     return locale.names;
 }
