@@ -71,16 +71,22 @@ era_list era_list_of(locale_t names)
 #endif
 }
 
-// Whether the host has the locale `setting` names although it could not load its LC_TIME. glibc
-// says a locale is not installed (ENOENT) where memory ran out while it read the category's
-// file, and from then on fails for it without saying why.
-bool has_other_categories(const char* setting)
+// Whether a failure to load the locale `setting` names may be for lack of memory. glibc says a
+// locale is not installed (ENOENT) where memory ran out while it read a category's file, and from
+// then on fails for that file without saying why: where another category of the locale loads, or
+// where the process cannot have as much memory as loading a locale takes, memory is what failed.
+bool short_of_memory(const char* setting)
 {
-    locale_t ctype = newlocale(LC_CTYPE_MASK, setting, nullptr);
-    if (!ctype)
-        return errno == ENOMEM;
-    freelocale(ctype);
-    return true;
+    if (errno == ENOMEM)
+        return true;
+    if (locale_t ctype = newlocale(LC_CTYPE_MASK, setting, nullptr)) {
+        freelocale(ctype);
+        return true;
+    }
+    constexpr std::size_t loading_takes = 256 * 1024;
+    void* room = std::malloc(loading_takes);
+    std::free(room);
+    return !room;
 }
 
 // Loads the locale `setting` names, or the C locale where it names none that is installed.
@@ -88,7 +94,7 @@ DWORD load(const char* setting, host_locale* out)
 {
     locale_t names = newlocale(LC_TIME_MASK, setting, nullptr);
     if (!names) {
-        if (errno == ENOMEM || has_other_categories(setting))
+        if (short_of_memory(setting))
             return ERROR_NOT_ENOUGH_MEMORY;
         names = newlocale(LC_TIME_MASK, "C", nullptr);
         if (!names)

@@ -1,0 +1,51 @@
+// Calls late in a process's life, in a program of their own (late_calls.cpp): each must answer
+// for the setting in force when it is made.
+#include "host_calendar.h"
+#include "process.h"
+
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// What era-probe's call answers under `setting`, as late_calls prints it: ret|error|text.
+std::string answer_under(const std::string& setting)
+{
+    if (setting == "xx_LATE.UTF-8")  // no era of its calendar holds 1100
+        return "0|87|";
+    std::string text = test_support::host_era_and_year(setting, {1100, 1, 1});
+    return std::to_string(text.size() + 1) + "|0|" + text;
+}
+
+TEST(LateCalls, AnswerForTheSettingInForceAtAnyMomentOfTheProcess)
+{
+    test_support::run_result result = test_support::run(
+        LATE_CALLS, {.environment = {"LOCPATH=" + test_support::locale_dir(), "LC_ALL=ja_JP.UTF-8"}});
+    EXPECT_EQ(test_support::describe_status(result.status), "exited with 0");
+    EXPECT_EQ(result.err, "");
+
+    const char* const moments[] = {
+        "main",
+        "thread",
+        "thread's thread_local destructor",
+        "thread's key destructor",
+        "main's thread_local destructor",
+        "atexit handler",
+        "static destructor",
+    };
+    std::istringstream lines(result.out);
+    std::string line;
+    for (const char* moment : moments) {
+        SCOPED_TRACE(moment);
+        ASSERT_TRUE(std::getline(lines, line)) << "no line; all it printed:\n" << result.out;
+        const std::size_t bar = line.find('|'), setting_end = line.find('|', bar + 1);
+        ASSERT_NE(setting_end, std::string::npos) << line;
+        EXPECT_EQ(line.substr(0, bar), moment);
+        const std::string setting = line.substr(bar + 1, setting_end - bar - 1);
+        EXPECT_EQ(line.substr(setting_end + 1), answer_under(setting)) << "under " << setting;
+    }
+    EXPECT_FALSE(std::getline(lines, line)) << line;
+}
+
+}  // namespace
