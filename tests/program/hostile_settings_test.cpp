@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <cstdint>
 #include <fstream>
+#include <langinfo.h>
 #include <locale.h>
 #include <unistd.h>
 
@@ -53,6 +55,9 @@ public:
         fs::create_directories(root_ / "truncated" / "ja_JP.UTF-8");
         fs::copy_file(real, root_ / "truncated" / "ja_JP.UTF-8" / "LC_TIME");
         fs::resize_file(root_ / "truncated" / "ja_JP.UTF-8" / "LC_TIME", fs::file_size(real) / 2);
+        fs::create_directories(root_ / "miscounted" / "ja_JP.UTF-8");
+        fs::copy_file(real, root_ / "miscounted" / "ja_JP.UTF-8" / "LC_TIME");
+        count_eras_past_the_file(root_ / "miscounted" / "ja_JP.UTF-8" / "LC_TIME");
     }
     ~LocaleFolders()
     {
@@ -62,6 +67,24 @@ public:
     std::string operator/(const char* name) const { return (root_ / name).string(); }
 
 private:
+    // A compiled category is a magic word, a count of items, each item's offset and then the
+    // items; the era count is a 32-bit word among them.
+    static void count_eras_past_the_file(const fs::path& lc_time)
+    {
+        std::fstream file(lc_time, std::ios::in | std::ios::out | std::ios::binary);
+        std::uint32_t header[2];
+        file.read(reinterpret_cast<char*>(header), sizeof header);
+        const std::uint32_t item = _NL_ITEM_INDEX(_NL_TIME_ERA_NUM_ENTRIES);
+        ASSERT_LT(item, header[1]);
+        std::uint32_t offset;
+        file.seekg(static_cast<std::streamoff>(sizeof header + item * sizeof offset));
+        file.read(reinterpret_cast<char*>(&offset), sizeof offset);
+        const std::uint32_t count = 0x7fffffff;
+        file.seekp(offset);
+        file.write(reinterpret_cast<const char*>(&count), sizeof count);
+        ASSERT_TRUE(file.good());
+    }
+
     fs::path root_;
 };
 
@@ -90,6 +113,10 @@ TEST(HostileSettings, FallBackToTheCLocaleAndStillPrintThreeLines)
         {"../", {tests, "LC_ALL=../locales/ja_JP.UTF-8"}, c_answer},
         {"/../", {tests, "LC_ALL=ja_JP.UTF-8/../ja_JP.UTF-8"}, c_answer},
         {"..name", {tests, "LC_ALL=..ja_JP.UTF-8"}, c_answer},
+        {"a list of categories", {tests, "LC_ALL=LC_TIME=ja_JP.UTF-8;"}, c_answer},
+        {"a list of categories in LC_TIME", {tests, "LC_TIME=LC_CTYPE=C;LC_TIME=ja_JP.UTF-8"}, c_answer},
+        {"a ';'", {tests, "LANG=ja_JP.UTF-8;"}, c_answer},
+        {"an '='", {tests, "LC_ALL==ja_JP.UTF-8"}, c_answer},
         {"a byte past ASCII", {tests, "LC_ALL=ja_JP.UTF-8\xff"}, c_answer},
         {"UTF-8 text", {tests, "LC_TIME=\xe6\x97\xa5\xe6\x9c\xac"}, c_answer},
         {"control bytes", {tests, "LANG=ja_JP\x01\x1b[2J.UTF-8"}, c_answer},
@@ -118,6 +145,12 @@ TEST(HostileSettings, FallBackToTheCLocaleAndStillPrintThreeLines)
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(test_support::describe_status(result.status), "exited with 0");
     }
+
+    // An era count larger than the era entries the file holds: the entries end where they do.
+    const std::string miscounted = "LOCPATH=" + folders / "miscounted";
+    test_support::run_result result = test_support::run(ERA_PROBE, {.environment = {miscounted, "LC_ALL=ja_JP.UTF-8"}});
+    EXPECT_EQ(result.out, ja_answer());
+    EXPECT_EQ(test_support::describe_status(result.status), "exited with 0");
 }
 
 }  // namespace

@@ -155,20 +155,29 @@ TEST_F(DateFormat, TakesProlepticGregorianDatesFromYear1To30827)
     }
 }
 
-TEST_F(DateFormat, NoDateMeansToday)
+TEST_F(DateFormat, NoDateMeansTheLocalDate)
 {
-    auto today = [] {
+    auto local_date = [](bool utc) {
         std::time_t now = std::time(nullptr);
-        std::tm local;
-        localtime_r(&now, &local);
-        return host_strftime(
-            "C", "%A %04Y-%m-%d",
-            {local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday)});
+        std::tm t;
+        utc ? gmtime_r(&now, &t) : localtime_r(&now, &t);
+        return host_strftime("C", "%A %04Y-%m-%d",
+                             {t.tm_year + 1900, static_cast<unsigned>(t.tm_mon + 1), static_cast<unsigned>(t.tm_mday)});
     };
-    std::string before = today();
-    answer a = format(LOCALE_USER_DEFAULT, 0, nullptr, "dddd yyyy-MM-dd");
-    std::string after = today();
-    EXPECT_TRUE(a == success(before) || a == success(after)) << testing::PrintToString(a);
+    // Fourteen hours ahead of UTC and twelve behind: at any moment one of them is on another
+    // date than UTC.
+    bool any_differs_from_utc = false;
+    for (const char* zone : {"<+14>-14", "<-12>+12"}) {
+        SCOPED_TRACE(zone);
+        setenv("TZ", zone, 1);
+        tzset();
+        std::string before = local_date(false);
+        answer a = format(LOCALE_USER_DEFAULT, 0, nullptr, "dddd yyyy-MM-dd");
+        std::string after = local_date(false);
+        EXPECT_TRUE(a == success(before) || a == success(after)) << testing::PrintToString(a);
+        any_differs_from_utc |= before != local_date(true);
+    }
+    EXPECT_TRUE(any_differs_from_utc);
 }
 
 TEST_F(DateFormat, RendersEachPictureElementAsTheHostDoes)
@@ -307,6 +316,12 @@ TEST_F(DateFormat, FollowsTheUsersSettingAtEveryCall)
         {"xx_LATE.UTF-8", LOCALE_SYSTEM_DEFAULT, late}, {"xx_LATE.UTF-8", LOCALE_INVARIANT, ""},
         {"ja_JP.UTF-8", LOCALE_SYSTEM_DEFAULT, reiwa},  {"xx_NOT_INSTALLED.UTF-8", LOCALE_USER_DEFAULT, ""},
         {"ja_JP.UTF-8", LOCALE_USER_DEFAULT, reiwa},    {"", LOCALE_USER_DEFAULT, ""},
+        // A list of categories, as setlocale(LC_ALL, NULL) writes it, names no one locale.
+        {"LC_TIME=ja_JP.UTF-8;", LOCALE_USER_DEFAULT, ""},
+        {"LC_CTYPE=C;LC_TIME=ja_JP.UTF-8", LOCALE_USER_DEFAULT, ""},
+        {"ja_JP.UTF-8;", LOCALE_USER_DEFAULT, ""},
+        {"ja_JP.UTF-8=", LOCALE_USER_DEFAULT, ""},
+        {"ja_JP.UTF-8", LOCALE_USER_DEFAULT, reiwa},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.lc_all) + " " + std::to_string(c.locale));
@@ -322,6 +337,21 @@ TEST_F(DateFormat, FollowsTheUsersSettingAtEveryCall)
     EXPECT_EQ(format(LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR, &st, "gg"), success(""));
     use_setting("ja_JP.UTF-8");
     EXPECT_EQ(format(LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR, &st, "gg"), success(reiwa));
+}
+
+TEST_F(DateFormat, AnswersRightlyPastTheSettingsTheProcessKeeps)
+{
+    // glibc loads a locale whatever its modifier names: settings without end for one locale.
+    const SYSTEMTIME st = date_of({1100, 1, 1});
+    const std::string era = host_era_and_year("ja_JP.UTF-8", {1100, 1, 1});
+    for (int i = 0; i < 100; ++i) {
+        use_setting("ja_JP.UTF-8@setting" + std::to_string(i));
+        ASSERT_EQ(format(LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR, &st, "ggyy"), success(era)) << i;
+    }
+    use_setting("xx_NOT_INSTALLED.UTF-8");
+    EXPECT_EQ(format(LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR, &st, "ggyy"), success("00"));
+    use_setting("ja_JP.UTF-8@setting0");
+    EXPECT_EQ(format(LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR, &st, "ggyy"), success(era));
 }
 
 }  // namespace

@@ -1,0 +1,49 @@
+// Threads that call at once, each through its own picture, in a process whose store of locales
+// starts empty: every call answers as the host's formatter does.
+#include "date_format_fixture.h"
+
+#include <latch>
+#include <thread>
+#include <vector>
+
+namespace test_support {
+namespace {
+
+TEST_F(DateFormat, ThreadsCallingAtOnceGetTheAnswersOfOne)
+{
+    use_setting("ja_JP.UTF-8");
+    const civil_date date{1100, 1, 1};
+    const struct request {
+        LCID locale;
+        DWORD flags;
+        const char* picture;
+        std::string expected;
+    } requests[] = {
+        {LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR, "ggyy", host_era_and_year("ja_JP.UTF-8", date)},
+        {LOCALE_USER_DEFAULT, 0, "dddd, MMMM d, yyyy", host_strftime("ja_JP.UTF-8", "%A, %B %-d, %04Y", date)},
+        {LOCALE_USER_DEFAULT, 0, "ddd MMM", host_strftime("ja_JP.UTF-8", "%a %Ob", date)},
+        {LOCALE_SYSTEM_DEFAULT, 0, "dd/MM/yyyy", host_strftime("ja_JP.UTF-8", "%d/%m/%04Y", date)},
+        {LOCALE_INVARIANT, 0, "dddd, MMMM d, yyyy", host_strftime("C", "%A, %B %-d, %04Y", date)},
+        {LOCALE_INVARIANT, DATE_USE_ALT_CALENDAR, "ggyy", host_strftime("C", "%y", date)},
+    };
+    constexpr int threads_per_request = 4, calls = 200;
+    std::latch start(std::size(requests) * threads_per_request);
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(std::size(requests) * threads_per_request);
+    for (std::size_t i = 0; i < wrong.size(); ++i) {
+        threads.emplace_back([&, i] {
+            const request& r = requests[i % std::size(requests)];
+            const SYSTEMTIME st = date_of(date);
+            start.arrive_and_wait();
+            for (int call = 0; call < calls; ++call)
+                wrong[i] += !(format(r.locale, r.flags, &st, r.picture) == success(r.expected));
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (std::size_t i = 0; i < wrong.size(); ++i)
+        EXPECT_EQ(wrong[i], 0) << "thread " << i << ", picture " << requests[i % std::size(requests)].picture;
+}
+
+}  // namespace
+}  // namespace test_support
