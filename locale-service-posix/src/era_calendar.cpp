@@ -31,17 +31,16 @@ struct cursor {
         p += 2;
         return true;
     }
-    // At most nine digits, so that no sum of these overflows.
+    // At most nine digits, so that the offset and the years fit any long.
     bool take_number(bool signed_, long* out)
     {
         const bool negative = signed_ && take('-');
         const char* const first = p;
-        const char* const last = end - p > 9 ? p + 9 : end;
-        long value = 0;
-        for (unsigned digit; p != last && (digit = static_cast<unsigned char>(*p) - '0') < 10; ++p)
+        unsigned long value = 0;
+        for (unsigned digit; p != end && (digit = static_cast<unsigned char>(*p) - '0') < 10; ++p)
             value = value * 10 + digit;
-        *out = negative ? -value : value;
-        return p != first && (p == end || static_cast<unsigned char>(*p - '0') >= 10);
+        *out = negative ? -static_cast<long>(value) : static_cast<long>(value);
+        return p != first && p - first <= 9;
     }
     bool take_date(sys_days* out, year* out_year)
     {

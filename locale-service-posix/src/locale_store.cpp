@@ -21,7 +21,7 @@ using namespace locale_service;
 constexpr int store_capacity = 48;
 
 struct stored_locale {
-    char setting[256];  // a setting that names_a_locale, or "C"
+    char setting[256] = {};  // a setting that names_a_locale, or "C"
     host_locale locale;
 };
 

@@ -102,10 +102,10 @@ private:
 // The host's locales (locale_store.cpp).
 
 struct host_locale {
-    locale_t locale;
-    era_calendar calendar;
-    bool call_owns;                // loaded for one call, where the process has loaded too many to keep it
-    std::atomic<bool> names_read;  // read when a picture first needs them
+    locale_t locale = nullptr;
+    era_calendar calendar = {nullptr, 0};
+    bool call_owns = false;               // loaded for one call, where the process has loaded too many to keep it
+    std::atomic<bool> names_read{false};  // read when a picture first needs them
     calendar_names names;
 };
 

@@ -54,7 +54,9 @@ void* thread(void*)
 
 int main()
 {
-    at_thread_exit = {"main's thread_local destructor", "th_TH.UTF-8"};  // made before this thread's first call
+    // Made now, before this thread's first call.
+    at_thread_exit.moment = "main's thread_local destructor";
+    at_thread_exit.setting = "th_TH.UTF-8";
     std::atexit([] { report_with("atexit handler", "ja_JP.EUC-JP"); });
     pthread_key_create(&key, [](void*) { report_with("thread's key destructor", "xx_LATE.UTF-8"); });
     report("main");
