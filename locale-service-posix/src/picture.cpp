@@ -153,7 +153,7 @@ std::uint64_t locale_service::render_picture(const char* picture, host_locale& l
     const year_month_day& date = when.date;
     sink s{out};
     const calendar_names* names = nullptr;           // read when an element needs them
-    enum { unknown, no, yes } beside_day = unknown;  // found out when a month name needs it
+    bool day_number_seen = false;
     for (const char* p = picture;;) {
         const piece kind = piece_at(p);
         if (kind == text) {
@@ -184,7 +184,7 @@ std::uint64_t locale_service::render_picture(const char* picture, host_locale& l
         case day_element:
             if (size <= 2) {
                 s.put_small(static_cast<unsigned>(date.day()), size);
-                beside_day = yes;
+                day_number_seen = true;
             } else {
                 s.put(names->day(weekday{sys_days{date}}, length));
             }
@@ -193,9 +193,8 @@ std::uint64_t locale_service::render_picture(const char* picture, host_locale& l
             if (size <= 2) {
                 s.put_small(static_cast<unsigned>(date.month()), size);
             } else {
-                if (beside_day == unknown)
-                    beside_day = has_day_number(p) ? yes : no;  // none came before: is one still to come?
-                s.put(names->month(date.month(), length, beside_day == yes ? month_form::beside_day : month_form::alone));
+                const bool beside_day = day_number_seen || has_day_number(p);
+                s.put(names->month(date.month(), length, beside_day ? month_form::beside_day : month_form::alone));
             }
             break;
         case year_element: {
