@@ -8,6 +8,9 @@
 //   bytes 10-25   the date's 16 bytes
 //   bytes 26-27   the capacity, a little-endian signed 16-bit count
 //   the rest      the picture, up to its first zero
+#include "fuzz_check.h"
+#include "test_locales.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -19,33 +22,23 @@
 
 namespace {
 
-const char* const settings[] = {
-    "C",
-    "ja_JP.UTF-8",
-    "ja_JP.EUC-JP",
-    "zh_TW.UTF-8",
-    "th_TH.UTF-8",
-    "th_TH.TIS-620",
-    "en_US.UTF-8",
-    "xx_LATE.UTF-8",
-    "xx_NOT_INSTALLED.UTF-8",
-    "",
-};
+// C, every test locale, and two settings that name none: the seeds choose by this order.
+const std::vector<const char*> settings = [] {
+    std::vector<const char*> all{"C"};
+    all.insert(all.end(), std::begin(test_locales), std::end(test_locales));
+    all.insert(all.end(), {"xx_NOT_INSTALLED.UTF-8", ""});
+    return all;
+}();
 
 constexpr DWORD preset_error = 0xC0FFEE;
 constexpr std::size_t guard_size = 16;
 constexpr char guard = '\x5a';
 
-[[noreturn]] void fault(const char* what, int ret, DWORD error)
-{
-    std::fprintf(stderr, "%s (ret %d, error %u)\n", what, ret, static_cast<unsigned>(error));
-    std::abort();
-}
-
 void check(bool holds, const char* what, int ret = 0, DWORD error = 0)
 {
-    if (!holds)
-        fault(what, ret, error);
+    char detail[64];
+    std::snprintf(detail, sizeof detail, " (ret %d, error %u)", ret, static_cast<unsigned>(error));
+    fuzz::check(holds, what, detail);
 }
 
 DWORD little_endian(const std::uint8_t* p, int bytes)
@@ -117,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 28)
         return -1;
-    setenv("LC_ALL", settings[data[0] % std::size(settings)], 1);
+    setenv("LC_ALL", settings[data[0] % settings.size()], 1);
     const std::uint8_t choice = data[1];
     const LCID identifiers[] = {LOCALE_USER_DEFAULT, LOCALE_SYSTEM_DEFAULT, LOCALE_INVARIANT,
                                 little_endian(data + 6, 4)};

@@ -4,6 +4,7 @@
 //                2: entries separated by ';' in one zero-terminated text (POSIX's form)
 //   bytes 1-4    the day to look up, days from 1970-01-01, little-endian and signed
 //   the rest     the entries
+#include "fuzz_check.h"
 #include "service.h"
 
 #include <algorithm>
@@ -19,13 +20,7 @@ namespace {
 using namespace std::chrono;
 using locale_service::era;
 
-void check(bool holds, const char* what)
-{
-    if (!holds) {
-        std::fprintf(stderr, "%s\n", what);
-        std::abort();
-    }
-}
+using fuzz::check;
 
 bool real_day(sys_days d)
 {

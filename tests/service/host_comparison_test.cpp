@@ -1,7 +1,8 @@
-// GetDateFormatA against the host's own strftime_l over generated cases: every test locale, the
+// GetDateFormatA against the host's own strftime_l over generated cases: C and every test locale, the
 // days at both ends of every era entry and either side of them, the ends of the calendar, leap
 // days and a fixed pseudo-random sample of days, each through pictures that use every element.
 #include "date_format_fixture.h"
+#include "test_locales.h"
 
 #include <algorithm>
 #include <chrono>
@@ -150,8 +151,8 @@ protected:
 
 TEST_F(HostComparison, AnswersAsTheHostsFormatterDoes)
 {
-    const char* const locales[] = {"C",           "en_US.UTF-8", "ja_JP.UTF-8",   "ja_JP.EUC-JP",
-                                   "zh_TW.UTF-8", "th_TH.UTF-8", "th_TH.TIS-620", "xx_LATE.UTF-8"};
+    std::vector<const char*> locales{"C"};
+    locales.insert(locales.end(), std::begin(test_locales), std::end(test_locales));
     for (const char* locale : locales) {
         host_locale host(locale);
         use_setting(locale);

@@ -1,5 +1,7 @@
 #include "host_calendar.h"
 
+#include "test_locales.h"
+
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
