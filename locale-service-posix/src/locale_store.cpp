@@ -45,9 +45,10 @@ private:
     std::atomic_flag held_ = ATOMIC_FLAG_INIT;
 } constinit adding;
 
-host_locale* stored_for(const char* setting, int from, int to)
+// The first `count` entries' locale for `setting`, if it is among them.
+host_locale* stored_for(const char* setting, int count)
 {
-    for (int i = from; i < to; ++i) {
+    for (int i = 0; i < count; ++i) {
         if (std::strcmp(store[i].setting, setting) == 0)
             return &store[i].locale;
     }
@@ -132,7 +133,7 @@ host_locale* add(const char* setting, DWORD* error)
 {
     adding.lock();
     const int count = stored.load(std::memory_order_relaxed);
-    host_locale* found = stored_for(setting, 0, count);
+    host_locale* found = stored_for(setting, count);
     if (!found && count < store_capacity) {
         stored_locale& entry = store[count];
         *error = load(setting, &entry.locale);
@@ -166,11 +167,11 @@ host_locale* locale_service::find_locale(LCID id, DWORD* error)
         return nullptr;
     }
     const int count = stored.load(std::memory_order_acquire);
-    if (host_locale* found = stored_for(setting, 0, count))
+    if (host_locale* found = stored_for(setting, count))
         return found;
     if (!names_a_locale(setting)) {
         setting = "C";
-        if (host_locale* found = stored_for(setting, 0, count))
+        if (host_locale* found = stored_for(setting, count))
             return found;
     }
     return add(setting, error);

@@ -10,7 +10,8 @@ namespace {
 // A setting longer than this names no installed locale.
 constexpr std::size_t longest_setting = 255;
 
-const char* set(const char* name)
+// The variable's value where it is set and not empty, else null.
+const char* value_of(const char* name)
 {
     const char* value = std::getenv(name);
     return value && *value ? value : nullptr;
@@ -20,11 +21,11 @@ const char* set(const char* name)
 
 const char* locale_service::user_setting()
 {
-    const char* setting = set("LC_ALL");
+    const char* setting = value_of("LC_ALL");
     if (!setting)
-        setting = set("LC_TIME");
+        setting = value_of("LC_TIME");
     if (!setting)
-        setting = set("LANG");
+        setting = value_of("LANG");
     return setting ? setting : "C";
 }
 
