@@ -19,15 +19,6 @@ using test_support::run_result;
 
 const std::string out_of_memory = "0|8|";
 
-// ret|error|text, as allocation_failures prints the probe's answer under `setting`.
-std::string answer_under(const std::string& setting)
-{
-    if (setting == "xx_LATE.UTF-8")
-        return "0|87|";
-    const std::string text = test_support::host_era_and_year(setting, {1100, 1, 1});
-    return std::to_string(text.size() + 1) + "|0|" + text;
-}
-
 TEST(MemoryPressure, EachAllocationOfTheFirstCallMayFail)
 {
     for (const std::string setting : {"ja_JP.UTF-8", "zh_TW.UTF-8", "xx_LATE.UTF-8"}) {
@@ -38,7 +29,7 @@ TEST(MemoryPressure, EachAllocationOfTheFirstCallMayFail)
         long allocations = 0;
         std::string answer;
         lines >> allocations >> answer;
-        ASSERT_EQ(answer, answer_under(setting)) << counted.out << counted.err;
+        ASSERT_EQ(answer, test_support::probe_answer(setting)) << counted.out << counted.err;
         ASSERT_GT(allocations, 0);
 
         int failed_for_memory = 0;
@@ -48,7 +39,7 @@ TEST(MemoryPressure, EachAllocationOfTheFirstCallMayFail)
                 run(ALLOCATION_FAILURES, {.args = {"fail", std::to_string(failing)}, .environment = environment});
             EXPECT_EQ(describe_status(result.status), "exited with 0") << result.err;
             const std::string out = result.out.substr(0, result.out.find('\n'));
-            EXPECT_TRUE(out == answer_under(setting) || out == out_of_memory) << out;
+            EXPECT_TRUE(out == test_support::probe_answer(setting) || out == out_of_memory) << out;
             failed_for_memory += out == out_of_memory;
         }
         EXPECT_GT(failed_for_memory, 0) << "no failed allocation reached the caller";
@@ -73,7 +64,7 @@ TEST(MemoryPressure, PrintsThreeLinesWhereverAMinimalCProgramDoes)
 {
     const std::string answered =
         "error: 0\nret: 9\n" + test_support::host_era_and_year("ja_JP.UTF-8", {1100, 1, 1}) + "\n";
-    const std::string out_of_memory = "error: 8\nret: 0\n\n";
+    const std::string out_of_memory_lines = "error: 8\nret: 0\n\n";
     constexpr long larger_image = 128;  // KiB of address space the loader may need beyond the reference's
     long reference_runs_from = 0;
     for (long kib = 1024; kib <= 8192; kib += 8) {
@@ -87,7 +78,7 @@ TEST(MemoryPressure, PrintsThreeLinesWhereverAMinimalCProgramDoes)
             kib < reference_runs_from + larger_image)
             continue;  // the loader could not start it
         EXPECT_EQ(describe_status(result.status), "exited with 0") << result.err;
-        EXPECT_TRUE(result.out == answered || result.out == out_of_memory) << result.out << result.err;
+        EXPECT_TRUE(result.out == answered || result.out == out_of_memory_lines) << result.out << result.err;
     }
     EXPECT_GT(reference_runs_from, 0) << "the reference program ran under none of the limits";
 }

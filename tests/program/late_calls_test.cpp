@@ -9,15 +9,6 @@
 
 namespace {
 
-// What era-probe's call answers under `setting`, as late_calls prints it: ret|error|text.
-std::string answer_under(const std::string& setting)
-{
-    if (setting == "xx_LATE.UTF-8")  // no era of its calendar holds 1100
-        return "0|87|";
-    std::string text = test_support::host_era_and_year(setting, {1100, 1, 1});
-    return std::to_string(text.size() + 1) + "|0|" + text;
-}
-
 TEST(LateCalls, AnswerForTheSettingInForceAtAnyMomentOfTheProcess)
 {
     test_support::run_result result = test_support::run(
@@ -43,7 +34,7 @@ TEST(LateCalls, AnswerForTheSettingInForceAtAnyMomentOfTheProcess)
         ASSERT_NE(setting_end, std::string::npos) << line;
         EXPECT_EQ(line.substr(0, bar), moment);
         const std::string setting = line.substr(bar + 1, setting_end - bar - 1);
-        EXPECT_EQ(line.substr(setting_end + 1), answer_under(setting)) << "under " << setting;
+        EXPECT_EQ(line.substr(setting_end + 1), test_support::probe_answer(setting)) << "under " << setting;
     }
     EXPECT_FALSE(std::getline(lines, line)) << line;
 }

@@ -70,6 +70,21 @@ std::string host_era_and_year(const std::string& locale_name, civil_date date)
     return host_strftime(locale_name, "%EC", date) + year.substr(year.size() < 2 ? 0 : year.size() - 2);
 }
 
+std::string probe_answer(const std::string& locale_name)
+{
+    const civil_date probe{1100, 1, 1};
+    const host_locale host(locale_name);
+    std::string text;
+    if (host.era_entries().empty()) {
+        text = host.strftime("%y", probe);
+    } else if (host.strftime("%EC", probe) == host.strftime("%C", probe)) {  // %EC falls back to the century
+        return "0|87|";
+    } else {
+        text = host_era_and_year(locale_name, probe);
+    }
+    return std::to_string(text.size() + 1) + "|0|" + text;
+}
+
 std::string locale_dir()
 {
     return TEST_LOCALE_DIR;

@@ -41,6 +41,12 @@ std::string host_strftime(const std::string& locale_name, const std::string& for
 // of "%Ey"), as the probe's picture "ggyy" asks for them.
 std::string host_era_and_year(const std::string& locale_name, civil_date date);
 
+// What the probe's request, the era name and two-digit year of 1 January 1100 under the
+// alternative calendar, answers in the named locale, as "ret|error|text" from a thread whose
+// last error was 0: the host's era and era year, its Gregorian year where the locale has no era
+// calendar, and ERROR_INVALID_PARAMETER where no era holds the date.
+std::string probe_answer(const std::string& locale_name);
+
 // The folder of the locales compiled for the tests, for LOCPATH.
 std::string locale_dir();
 
