@@ -84,7 +84,7 @@ bool short_of_memory(const char* setting)
         freelocale(ctype);
         return true;
     }
-    constexpr std::size_t loading_takes = 256 * 1024;
+    constexpr std::size_t loading_takes = std::size_t{256} * 1024;
     void* room = std::malloc(loading_takes);
     std::free(room);
     return !room;
