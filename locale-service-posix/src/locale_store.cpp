@@ -106,8 +106,6 @@ DWORD load(const char* setting, host_locale* out)
         return ERROR_NOT_ENOUGH_MEMORY;
     }
     out->locale = names;
-    out->call_owns = false;
-    out->names_read.store(false, std::memory_order_relaxed);
     return ERROR_SUCCESS;
 }
 
