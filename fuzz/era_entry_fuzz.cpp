@@ -1,120 +1,120 @@
-// The era-entry reader and the era lookup with any bytes. An input reads:
-//   byte 0       0: one entry, the rest of the input, with no zero after it;
-//                1: entries each ending in a zero byte, counted apart (glibc's form);
-//                2: entries separated by ';' in one zero-terminated text (POSIX's form)
-//   bytes 1-4    the day to look up, days from 1970-01-01, little-endian and signed
-//   the rest     the entries
+// The era reader and the era lookup with any compiled era entries. An input reads:
+//   bytes 0-3    the day to look up, days from 1970-01-01, little-endian and signed
+//   bytes 4-7    the era count the locale claims, little-endian
+//   the rest     entries, each 32 bytes of record words (direction, offset, start and end
+//                dates) and then its name, up to a zero byte or the input's end
+// The entries are laid out as localedef lays them out, in a block of their exact size, beside
+// the entries' text, which ends with an empty entry as it does in a locale's data.
 #include "fuzz_check.h"
 #include "service.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace {
 
 using namespace std::chrono;
 using locale_service::era;
+using locale_service::era_day;
 
 using fuzz::check;
 
-bool real_day(sys_days d)
+std::uint32_t word(const std::uint8_t* p)
 {
-    year_month_day date{d};
-    return date.ok() && date.year() >= year::min() && date.year() <= year::max();
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-// What every era the reader yields must be, read from the entry bytes [begin, end).
-void check_era(const era& e, const char* begin, const char* end)
+struct entry {
+    std::uint8_t words[32];
+    std::string name;
+};
+
+void put_wide(std::vector<char>& block, const std::string& text)
 {
-    check(e.direction == 1 || e.direction == -1, "direction neither +1 nor -1");
-    check(e.offset > -1'000'000'000 && e.offset < 1'000'000'000, "offset out of range");
-    check(real_day(e.first) && real_day(e.last), "a day that is no date");
-    check(e.first <= e.last, "the era ends before it begins");
-    const year first_year = year_month_day{e.first}.year(), last_year = year_month_day{e.last}.year();
-    check(e.start_year.ok() && (e.start_year == first_year || e.start_year == last_year),
-          "the start year is neither end of the era");
-    check(e.name.data() >= begin && e.name.size() <= static_cast<std::size_t>(end - e.name.data()),
-          "the name lies outside the entry");
-    check(e.name.find(':') == std::string_view::npos, "a ':' in the name");
-    // The era year is the offset at the start year and moves one step in the era's direction
-    // with each year away from it.
-    check(locale_service::era_year(e, e.start_year) == e.offset, "the start year is not the offset");
-    for (year y : {first_year, first_year + years{1}, last_year - years{1}, last_year}) {
-        if (y == e.start_year || y < first_year || y > last_year)
-            continue;
-        const year nearer = y < e.start_year ? y + years{1} : y - years{1};
-        check(locale_service::era_year(e, y) - locale_service::era_year(e, nearer) == e.direction,
-              "a year away from the start is not one step in the era's direction");
+    for (char c : text + '\0') {
+        const wchar_t w = static_cast<unsigned char>(c);
+        const char* bytes = reinterpret_cast<const char*>(&w);
+        block.insert(block.end(), bytes, bytes + sizeof w);
     }
+}
+
+// Where an era written from `e` holds `day`, counted as glibc counts it.
+bool holds(const entry& e, const era_day& day)
+{
+    era_day start, end;
+    std::memcpy(start.data(), e.words + 8, sizeof start);
+    std::memcpy(end.data(), e.words + 20, sizeof end);
+    return (start <= day && day <= end) || (end <= day && day <= start);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 5 || data[0] > 2)
+    if (size < 8)
         return -1;
-    const auto day_count = static_cast<std::int32_t>(static_cast<std::uint32_t>(data[1]) | data[2] << 8 |
-                                                     data[3] << 16 | static_cast<std::uint32_t>(data[4]) << 24);
-    const year_month_day day{sys_days{days{day_count % 11'000'000}}};  // within the years the reader allows
-    // Exactly the bytes given, in a block of their own, so that reading past them is caught.
-    std::vector<char> bytes(data + 5, data + size);
+    const auto day_count = static_cast<std::int32_t>(word(data));
+    const year_month_day date{sys_days{days{day_count % 11'000'000}}};  // years -30000 to 30000
+    const std::uint32_t claimed = word(data + 4);
 
-    era e;
-    if (data[0] == 0) {
-        if (locale_service::parse_era(std::string_view(bytes.data(), bytes.size()), &e))
-            check_era(e, bytes.data(), bytes.data() + bytes.size());
-        return 0;
+    std::vector<entry> entries;
+    for (std::size_t at = 8; at + 32 <= size;) {
+        entry e;
+        std::memcpy(e.words, data + at, 32);
+        at += 32;
+        const auto* stop = static_cast<const std::uint8_t*>(std::memchr(data + at, 0, size - at));
+        const std::size_t length = stop ? static_cast<std::size_t>(stop - (data + at)) : size - at;
+        e.name.assign(reinterpret_cast<const char*>(data + at), length);
+        at += length + (stop ? 1 : 0);
+        entries.push_back(e);
     }
 
-    locale_service::era_list list{};
-    if (data[0] == 1) {
-        if (bytes.empty() || bytes.back() != '\0')
-            bytes.push_back('\0');
-        list = {bytes.data(), static_cast<int>(std::count(bytes.begin(), bytes.end(), '\0'))};
-    } else {
-        bytes.erase(std::find(bytes.begin(), bytes.end(), '\0'), bytes.end());
-        bytes.push_back('\0');
-        list = {bytes.data(), -1};
+    std::vector<char> block, text;
+    for (const entry& e : entries) {
+        const std::size_t start = block.size();
+        block.insert(block.end(), e.words, e.words + 32);
+        block.insert(block.end(), e.name.begin(), e.name.end());
+        block.push_back('\0');
+        block.push_back('\0');  // no format
+        block.resize(block.size() + 3 - ((block.size() - start + 3) & 3));
+        put_wide(block, e.name);
+        put_wide(block, "");
+        text.insert(text.end(), {'e', '\0'});
     }
+    text.push_back('\0');
+    block.shrink_to_fit();
+
     locale_service::era_calendar calendar;
-    check(locale_service::read_era_calendar(list, &calendar), "could not read the calendar");
-    for (const era& read : std::span(calendar.eras, calendar.count))
-        check_era(read, bytes.data(), bytes.data() + bytes.size());
-    locale_service::era_date found{};
-    const locale_service::era_search result = locale_service::find_era(calendar, day, &found);
-    locale_service::free_era_calendar(&calendar);
+    check(locale_service::read_era_calendar({text.data(), block.data(), claimed}, &calendar),
+          "could not read the calendar");
+    const std::size_t expected_count = claimed < entries.size() ? claimed : entries.size();
+    check(calendar.count == expected_count, "read another number of eras than the list holds");
+    for (std::size_t i = 0; i < calendar.count; ++i) {
+        const era& e = calendar.eras[i];
+        check(e.name == entries[i].name, "an era's name is not its entry's");
+        check(e.low <= e.high, "an era ends before it begins");
+        check(e.step == 1 || e.step == -1, "an era year steps by other than one");
+    }
 
-    // The same search, one entry at a time up to the first empty one: the first well-formed entry
-    // that holds the day.
-    auto expected = locale_service::era_search::no_eras;
-    era first{};
-    const char separator = data[0] == 1 ? '\0' : ';';
-    const char* end = bytes.data() + (data[0] == 1 ? bytes.size() : bytes.size() - 1);
-    for (const char* entry = bytes.data(); entry < end && *entry != separator;) {
-        const char* stop = std::find(entry, end, separator);
-        era one;
-        if (locale_service::parse_era(std::string_view(entry, static_cast<std::size_t>(stop - entry)), &one)) {
-            const bool holds = one.first <= sys_days{day} && sys_days{day} <= one.last;
-            expected = holds ? locale_service::era_search::found : locale_service::era_search::outside;
-            first = one;
-            if (holds)
-                break;
-        }
-        if (stop == end)
-            break;
-        entry = stop + 1;
+    locale_service::era_date found{};
+    const auto result = locale_service::find_era(calendar, date, &found);
+    const era_day day{static_cast<int>(date.year()) - 1900, static_cast<std::int32_t>(unsigned{date.month()}) - 1,
+                      static_cast<std::int32_t>(unsigned{date.day()})};
+    std::size_t first = 0;
+    while (first < calendar.count && !holds(entries[first], day))
+        ++first;
+    if (calendar.count == 0) {
+        check(result == locale_service::era_search::no_eras, "an era in a calendar without eras");
+    } else if (first == calendar.count) {
+        check(result == locale_service::era_search::outside, "an era found where no entry holds the day");
+    } else {
+        check(result == locale_service::era_search::found, "no era found where an entry holds the day");
+        check(found.name.data() == calendar.eras[first].name.data(), "found another era than the first");
     }
-    check(result == expected, "the calendar and the list disagree on the era");
-    if (result == locale_service::era_search::found) {
-        check(found.name.data() == first.name.data() && found.name.size() == first.name.size(),
-              "found another era than the first");
-        check(found.year == locale_service::era_year(first, day.year()), "the era year is not the era's");
-    }
+    locale_service::free_era_calendar(&calendar);
     return 0;
 }

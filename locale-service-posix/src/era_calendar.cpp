@@ -1,164 +1,81 @@
-// Era calendars as the host's locale data describes them. An entry reads
-// "direction:offset:start_date:end_date:era_name:era_format", dates as yyyy/mm/dd, where a
-// negative year counts back from 1 BC (-1 is 1 BC) and end_date may be "+*" or "-*", open-ended
-// forward or backward. An entry that does not read so is skipped as a whole. A locale's entries
-// are read once, into a table that each search then walks.
+// Era calendars as glibc's localedef compiled them. Each entry is a record of eight 32-bit words
+// (the direction '+' or '-', the offset, the start and the end date as year since 1900, month
+// from 0 and day), then the era's name and format, each ending in a zero byte, padding to a
+// multiple of four bytes from the record's start, and the two in wide characters. An open end
+// is all INT32_MAX or all INT32_MIN. The dates are compared as numbers, whether or not they are
+// calendar dates, and an era holds the days from either of its dates to the other; the
+// arithmetic of era years wraps at 32 bits. That is how glibc's own strftime reads them.
 #include "service.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 namespace {
 
 using namespace std::chrono;
+using locale_service::era;
+using locale_service::era_day;
 
-// Reads an entry from `p` up to `end`.
-struct cursor {
-    const char* p;
-    const char* end;
-
-    bool take(char c)
-    {
-        if (p == end || *p != c)
-            return false;
-        ++p;
-        return true;
-    }
-    bool take(char c1, char c2)
-    {
-        if (end - p < 2 || p[0] != c1 || p[1] != c2)
-            return false;
-        p += 2;
-        return true;
-    }
-    // At most nine digits, so that the offset and the years fit any long.
-    bool take_number(bool signed_, long* out)
-    {
-        const bool negative = signed_ && take('-');
-        const char* const first = p;
-        unsigned long value = 0;
-        for (unsigned digit; p != end && (digit = static_cast<unsigned char>(*p) - '0') < 10; ++p)
-            value = value * 10 + digit;
-        *out = negative ? -static_cast<long>(value) : static_cast<long>(value);
-        return p != first && p - first <= 9;
-    }
-    bool take_date(sys_days* out, year* out_year)
-    {
-        long y, m, d;
-        if (!take_number(true, &y) || !take('/') || !take_number(false, &m) || !take('/') || !take_number(false, &d))
-            return false;
-        // No year 0 in this notation: -1 is 1 BC, which is year 0 counted the astronomers' way.
-        if (y == 0 || y < -32767 || y > 32767 || m > 12 || d > 31)
-            return false;
-        const year_month_day date{year{static_cast<int>(y < 0 ? y + 1 : y)}, month{static_cast<unsigned>(m)},
-                                  day{static_cast<unsigned>(d)}};
-        if (!date.ok())
-            return false;
-        *out = sys_days{date};
-        *out_year = date.year();
-        return true;
-    }
-    // The text up to the next ':', which it takes too.
-    bool take_field(std::string_view* out)
-    {
-        const char* first = p;
-        while (p != end && *p != ':')
-            ++p;
-        *out = std::string_view(first, static_cast<std::size_t>(p - first));
-        return take(':');
-    }
+struct record {
+    std::uint32_t direction;
+    std::int32_t offset;
+    era_day start, end;
 };
+static_assert(sizeof(record) == 32);
+
+// Reads the record at `p` into `out` and returns the one after it.
+const char* read_record(const char* p, era* out)
+{
+    const char* const start = p;
+    record r;
+    std::memcpy(&r, p, sizeof r);
+    p += sizeof r;
+    const std::size_t name_size = std::strlen(p);
+    out->name = std::string_view(p, name_size);
+    p += name_size + 1;
+    p += std::strlen(p) + 1;  // the format, which is not used here
+    p += 3 - ((p - start + 3) & 3);
+    for (int wide = 0; wide < 2; ++wide) {
+        wchar_t c;
+        do {
+            std::memcpy(&c, p, sizeof c);
+            p += sizeof c;
+        } while (c != L'\0');
+    }
+    const bool forward = r.start <= r.end;
+    out->low = forward ? r.start : r.end;
+    out->high = forward ? r.end : r.start;
+    out->start_year = r.start[0];
+    out->offset = r.offset;
+    out->step = (r.direction == '+' ? 1 : -1) * (forward ? 1 : -1);
+    return p;
+}
+
+// How many entries the text holds before `count` or its first empty entry: localedef writes no
+// empty entry, so one is past the list's end, wherever a damaged count says it ends.
+std::uint32_t entries_in(const char* text, std::uint32_t count)
+{
+    std::uint32_t entries = 0;
+    for (; entries < count && *text; ++entries)
+        text += std::strlen(text) + 1;
+    return entries;
+}
 
 }  // namespace
 
-bool locale_service::parse_era(std::string_view entry, era* out)
-{
-    cursor c{entry.data(), entry.data() + entry.size()};
-    era e{};
-    if (c.take('+'))
-        e.direction = 1;
-    else if (c.take('-'))
-        e.direction = -1;
-    else
-        return false;
-
-    sys_days start, end;
-    year end_year;
-    if (!c.take(':') || !c.take_number(true, &e.offset) || !c.take(':') || !c.take_date(&start, &e.start_year) ||
-        !c.take(':'))
-        return false;
-    if (c.take('+', '*')) {
-        e.first = start;
-        e.last = sys_days{year::max() / December / 31};
-    } else if (c.take('-', '*')) {
-        e.first = sys_days{year::min() / January / 1};
-        e.last = start;
-    } else if (c.take_date(&end, &end_year)) {
-        e.first = start < end ? start : end;
-        e.last = start < end ? end : start;
-    } else {
-        return false;
-    }
-    if (!c.take(':'))
-        return false;
-
-    if (!c.take_field(&e.name))  // the format follows; what it says is not used here
-        return false;
-    *out = e;
-    return true;
-}
-
-long locale_service::era_year(const era& e, year y)
-{
-    long away = static_cast<int>(y) - static_cast<int>(e.start_year);
-    return e.offset + e.direction * (away < 0 ? -away : away);
-}
-
-namespace {
-
-// Walks a list's entries in order, up to its count or its first empty entry: localedef writes
-// none, so an empty one is past the list's end, wherever a damaged count says it ends.
-struct entry_walk {
-    locale_service::era_list rest;
-
-    bool next(std::string_view* entry)
-    {
-        if (rest.count == 0)
-            return false;
-        const char* p = rest.data;
-        const std::size_t size = rest.count > 0 ? std::strlen(p) : std::strcspn(p, ";");
-        if (size == 0)
-            return false;
-        if (rest.count > 0)
-            rest = {p + size + 1, rest.count - 1};
-        else
-            rest = {p[size] ? p + size + 1 : p + size, -1};
-        *entry = std::string_view(p, size);
-        return true;
-    }
-};
-
-}  // namespace
-
-bool locale_service::read_era_calendar(era_list list, era_calendar* out)
+bool locale_service::read_era_calendar(era_data data, era_calendar* out)
 {
     *out = {nullptr, 0};
-    std::size_t entries = 0;
-    std::string_view entry;
-    for (entry_walk walk{list}; walk.next(&entry);)
-        ++entries;
-    if (entries == 0)
+    const std::uint32_t count = entries_in(data.text, data.count);
+    if (count == 0)
         return true;
-    auto* eras = static_cast<era*>(std::malloc(entries * sizeof(era)));
+    auto* eras = static_cast<era*>(std::malloc(count * sizeof(era)));
     if (!eras)
         return false;
-    std::size_t count = 0;
-    for (entry_walk walk{list}; walk.next(&entry);)
-        count += parse_era(entry, &eras[count]);
-    if (count == 0) {
-        std::free(eras);
-        eras = nullptr;
-    }
+    const char* p = data.records;
+    for (std::uint32_t i = 0; i < count; ++i)
+        p = read_record(p, &eras[i]);
     *out = {eras, count};
     return true;
 }
@@ -173,10 +90,13 @@ locale_service::era_search locale_service::find_era(const era_calendar& calendar
 {
     if (calendar.count == 0)
         return era_search::no_eras;
-    const sys_days day{date};
+    const era_day day{static_cast<int>(date.year()) - 1900, static_cast<std::int32_t>(unsigned{date.month()}) - 1,
+                      static_cast<std::int32_t>(unsigned{date.day()})};
     for (const era& e : std::span(calendar.eras, calendar.count)) {
-        if (e.first <= day && day <= e.last) {
-            *out = {e.name, era_year(e, date.year())};
+        if (e.low <= day && day <= e.high) {
+            const auto away = static_cast<std::uint32_t>(day[0]) - static_cast<std::uint32_t>(e.start_year);
+            const auto year = static_cast<std::uint32_t>(e.offset) + away * static_cast<std::uint32_t>(e.step);
+            *out = {e.name, static_cast<std::int32_t>(year)};
             return era_search::found;
         }
     }

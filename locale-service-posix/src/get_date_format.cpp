@@ -67,7 +67,9 @@ int format(host_locale& locale, DWORD flags, const SYSTEMTIME* lpDate, LPCSTR pi
         }
     }
 
-    const std::uint64_t text = render_picture(picture, locale, when, out);
+    const picture_needs needs = scan_picture(picture);
+    const calendar_names* names = needs.names ? &names_of(locale) : nullptr;
+    const std::uint64_t text = render_picture(picture, needs, names, when, out);
     // The count includes the terminating zero, and must be an int.
     if (text >= INT_MAX || (!out.empty() && text >= out.size()))
         return fail(ERROR_INSUFFICIENT_BUFFER);
@@ -89,7 +91,5 @@ extern "C" int WINAPI GetDateFormatA(LCID Locale, DWORD dwFlags, const SYSTEMTIM
     host_locale* locale = find_locale(Locale, &error);
     if (!locale)
         return fail(error);
-    int ret = format(*locale, dwFlags, lpDate, lpFormat, std::span<char>(lpDateStr, static_cast<std::size_t>(cchDate)));
-    release_locale(locale);
-    return ret;
+    return format(*locale, dwFlags, lpDate, lpFormat, std::span<char>(lpDateStr, static_cast<std::size_t>(cchDate)));
 }

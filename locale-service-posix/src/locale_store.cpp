@@ -1,107 +1,105 @@
-// The host's locales, loaded once for each setting and kept for the life of the process, as the
-// host's C library keeps the locale data it has loaded: every thread reads the same store without
-// a lock, and nothing in it is ever freed, so that a call works at any moment, from atexit
-// handlers and thread-exit destructors too. Where the store is full, a call loads a locale of its
-// own and frees it again.
+// The host's locales, loaded once for each setting and each LOCPATH and kept for the life of the
+// process, as the host's C library keeps the locale data it has loaded: every thread reads the
+// store without a lock, and nothing in it is ever freed, so that a call works at any moment, from
+// atexit handlers and thread-exit destructors too. The store grows a block at a time; the first
+// is part of the program's image.
 #include "service.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
 #include <new>
-#include <sched.h>
+#include <pthread.h>
 
 namespace {
 
 using namespace locale_service;
 
-constexpr int store_capacity = 48;
+constexpr int block_size = 48;
 
 struct stored_locale {
-    char setting[256] = {};  // a setting that names_a_locale, or "C"
+    char name[longest_name + 1] = {};
+    const char* locpath = nullptr;  // shared by every entry loaded under the same LOCPATH
     host_locale locale;
 };
+static_assert(sizeof stored_locale::name == longest_name + 1, "a key holds the longest name and its zero");
 
-// Entries below `stored` are complete and never change again, but for their names, read once
-// when first needed; adding an entry or reading names takes `adding`.
-constinit stored_locale store[store_capacity];
-constinit std::atomic<int> stored{0};
+// Entries below `used` are complete and never change again, but for their names, read once when
+// first needed. Adding an entry or a block, or reading names, takes `adding`.
+struct block {
+    stored_locale entries[block_size];
+    std::atomic<int> used{0};
+    std::atomic<block*> next{nullptr};
+};
 
-// Held only while a locale is loaded or its names read, which few calls ever do: a thread that
-// finds it held gives way until it is free.
-class {
-public:
-    void lock()
-    {
-        while (held_.test_and_set(std::memory_order_acquire))
-            sched_yield();
-    }
-    void unlock() { held_.clear(std::memory_order_release); }
+constinit block first_block;
+constinit pthread_mutex_t adding = PTHREAD_MUTEX_INITIALIZER;
 
-private:
-    std::atomic_flag held_ = ATOMIC_FLAG_INIT;
-} constinit adding;
-
-// The first `count` entries' locale for `setting`, if it is among them.
-host_locale* stored_for(const char* setting, int count)
+host_locale* stored_for(const user_setting& setting)
 {
-    for (int i = 0; i < count; ++i) {
-        if (std::strcmp(store[i].setting, setting) == 0)
-            return &store[i].locale;
+    for (block* b = &first_block; b; b = b->next.load(std::memory_order_acquire)) {
+        const int used = b->used.load(std::memory_order_acquire);
+        for (int i = 0; i < used; ++i) {
+            const stored_locale& entry = b->entries[i];
+            if (std::strcmp(entry.name, setting.name) == 0 && std::strcmp(entry.locpath, setting.locpath) == 0)
+                return &b->entries[i].locale;
+        }
+        if (used < block_size)
+            return nullptr;
     }
     return nullptr;
 }
 
-era_list era_list_of(locale_t names)
+// A copy of `locpath` that lives as long as the store: one already there, or a new one. Null
+// where it could not be allocated.
+const char* kept(const char* locpath)
 {
-    const char* data = nl_langinfo_l(ERA, names);
-    if (!data)
-        return {"", 0};
+    if (!*locpath)
+        return "";
+    for (const block* b = &first_block; b; b = b->next.load(std::memory_order_relaxed)) {
+        for (int i = 0; i < b->used.load(std::memory_order_relaxed); ++i) {
+            if (std::strcmp(b->entries[i].locpath, locpath) == 0)
+                return b->entries[i].locpath;
+        }
+    }
+    const std::size_t size = std::strlen(locpath) + 1;
+    char* copy = static_cast<char*>(std::malloc(size));
+    if (copy)
+        std::memcpy(copy, locpath, size);
+    return copy;
+}
+
+era_data era_data_of(locale_t names)
+{
 #ifdef __GLIBC__
-    // glibc keeps the entries one after another, each ending in a zero byte, and counts them apart
-    // in a 32-bit word. It comes in a pointer whose other bits are not part of it (they are not
+    // The count is a 32-bit word, in a pointer whose other bits are not part of it (they are not
     // even zero for a locale loaded from a file).
-    auto count =
-        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(nl_langinfo_l(_NL_TIME_ERA_NUM_ENTRIES, names)));
-    return {data, static_cast<int>(count & INT32_MAX)};
+    const auto count = reinterpret_cast<std::uintptr_t>(nl_langinfo_l(_NL_TIME_ERA_NUM_ENTRIES, names));
+    return {nl_langinfo_l(ERA, names), nl_langinfo_l(_NL_TIME_ERA_ENTRIES, names), static_cast<std::uint32_t>(count)};
 #else
-    return {data, -1};
+    // Other C libraries keep no compiled era entries to read.
+    (void)names;
+    return {"", nullptr, 0};
 #endif
 }
 
-// Whether a failure to load the locale `setting` names may be for lack of memory. glibc says a
-// locale is not installed (ENOENT) where memory ran out while it read a category's file, and from
-// then on fails for that file without saying why: where another category of the locale loads, or
-// where the process cannot have as much memory as loading a locale takes, memory is what failed.
-bool short_of_memory(const char* setting)
+// Loads the locale `name` names, as newlocale finds it under the LOCPATH of this call; the C
+// locale where the C library says it is not there. glibc says so too where memory ran out while
+// it read the locale's files, and cannot be told from it.
+DWORD load(const char* name, host_locale* out)
 {
-    if (errno == ENOMEM)
-        return true;
-    if (locale_t ctype = newlocale(LC_CTYPE_MASK, setting, nullptr)) {
-        freelocale(ctype);
-        return true;
-    }
-    constexpr std::size_t loading_takes = std::size_t{256} * 1024;
-    void* room = std::malloc(loading_takes);
-    std::free(room);
-    return !room;
-}
-
-// Loads the locale `setting` names, or the C locale where it names none that is installed.
-DWORD load(const char* setting, host_locale* out)
-{
-    locale_t names = newlocale(LC_TIME_MASK, setting, nullptr);
+    errno = 0;
+    locale_t names = names_one_locale(name) ? newlocale(LC_TIME_MASK, name, nullptr) : nullptr;
     if (!names) {
-        if (short_of_memory(setting))
+        if (errno == ENOMEM)
             return ERROR_NOT_ENOUGH_MEMORY;
-        names = newlocale(LC_TIME_MASK, "C", nullptr);
+        names = newlocale(LC_TIME_MASK, "C", nullptr);  // the C library's own, never allocated
         if (!names)
             return ERROR_NOT_ENOUGH_MEMORY;
     }
-    if (!read_era_calendar(era_list_of(names), &out->calendar)) {
+    if (!read_era_calendar(era_data_of(names), &out->calendar)) {
         freelocale(names);
         return ERROR_NOT_ENOUGH_MEMORY;
     }
@@ -109,90 +107,88 @@ DWORD load(const char* setting, host_locale* out)
     return ERROR_SUCCESS;
 }
 
-// A locale for one call, where the store is full.
-host_locale* load_for_the_call(const char* setting, DWORD* error)
+// The block with room for one more entry: the last one, or a new one after it. Null where a new
+// one could not be allocated.
+block* block_with_room()
 {
-    void* room = std::malloc(sizeof(host_locale));
-    if (!room) {
+    block* b = &first_block;
+    while (block* next = b->next.load(std::memory_order_relaxed))
+        b = next;
+    if (b->used.load(std::memory_order_relaxed) < block_size)
+        return b;
+    void* room = std::malloc(sizeof(block));
+    if (!room)
+        return nullptr;
+    block* added = new (room) block{};
+    b->next.store(added, std::memory_order_release);
+    return added;
+}
+
+host_locale* add(const user_setting& setting, DWORD* error)
+{
+    host_locale* found = stored_for(setting);
+    if (found)
+        return found;
+    block* b = block_with_room();
+    if (!b) {
         *error = ERROR_NOT_ENOUGH_MEMORY;
         return nullptr;
     }
-    auto* own = new (room) host_locale{};
-    *error = load(setting, own);
-    if (*error != ERROR_SUCCESS) {
-        std::free(own);
+    const int used = b->used.load(std::memory_order_relaxed);
+    stored_locale& entry = b->entries[used];
+    *error = load(setting.name, &entry.locale);
+    if (*error != ERROR_SUCCESS)
+        return nullptr;
+    entry.locpath = kept(setting.locpath);
+    if (!entry.locpath) {
+        free_era_calendar(&entry.locale.calendar);
+        freelocale(entry.locale.locale);
+        entry.locale.locale = nullptr;
+        *error = ERROR_NOT_ENOUGH_MEMORY;
         return nullptr;
     }
-    own->call_owns = true;
-    return own;
-}
-
-host_locale* add(const char* setting, DWORD* error)
-{
-    adding.lock();
-    const int count = stored.load(std::memory_order_relaxed);
-    host_locale* found = stored_for(setting, count);
-    if (!found && count < store_capacity) {
-        stored_locale& entry = store[count];
-        *error = load(setting, &entry.locale);
-        if (*error == ERROR_SUCCESS) {
-            std::memcpy(entry.setting, setting, std::strlen(setting) + 1);
-            stored.store(count + 1, std::memory_order_release);
-            found = &entry.locale;
-        }
-    }
-    adding.unlock();
-    if (found || count < store_capacity)
-        return found;
-    return load_for_the_call(setting, error);
+    std::memcpy(entry.name, setting.name, std::strlen(setting.name) + 1);
+    b->used.store(used + 1, std::memory_order_release);
+    return &entry.locale;
 }
 
 }  // namespace
 
 host_locale* locale_service::find_locale(LCID id, DWORD* error)
 {
-    const char* setting;
+    user_setting setting;
     switch (id) {
     case LOCALE_USER_DEFAULT:
     case LOCALE_SYSTEM_DEFAULT:
-        setting = user_setting();
+        setting = read_user_setting();
         break;
     case LOCALE_INVARIANT:
-        setting = "C";
+        setting = {"C", ""};
         break;
     default:
         *error = ERROR_INVALID_PARAMETER;
         return nullptr;
     }
-    const int count = stored.load(std::memory_order_acquire);
-    if (host_locale* found = stored_for(setting, count))
+    // A name too long to be a key names nothing glibc looks up.
+    if (strnlen(setting.name, longest_name + 1) > longest_name)
+        setting.name = "C";
+    if (host_locale* found = stored_for(setting))
         return found;
-    if (!names_a_locale(setting)) {
-        setting = "C";
-        if (host_locale* found = stored_for(setting, count))
-            return found;
-    }
-    return add(setting, error);
-}
-
-void locale_service::release_locale(host_locale* locale)
-{
-    if (!locale->call_owns)
-        return;
-    free_era_calendar(&locale->calendar);
-    freelocale(locale->locale);
-    std::free(locale);
+    pthread_mutex_lock(&adding);
+    host_locale* found = add(setting, error);
+    pthread_mutex_unlock(&adding);
+    return found;
 }
 
 const calendar_names& locale_service::names_of(host_locale& locale)
 {
     if (!locale.names_read.load(std::memory_order_acquire)) {
-        adding.lock();
+        pthread_mutex_lock(&adding);
         if (!locale.names_read.load(std::memory_order_relaxed)) {
             locale.names.read(locale.locale);
             locale.names_read.store(true, std::memory_order_release);
         }
-        adding.unlock();
+        pthread_mutex_unlock(&adding);
     }
     return locale.names;
 }

@@ -127,33 +127,35 @@ const char* past_quoted(const char* p, sink* s)
     return p;
 }
 
-// Whether the picture from `p` on, outside quotes, has a day number.
-bool has_day_number(const char* p)
+}  // namespace
+
+locale_service::picture_needs locale_service::scan_picture(const char* picture)
 {
-    while (*p) {
-        if (*p == '\'') {
+    picture_needs needs{};
+    for (const char* p = picture; *p;) {
+        const piece kind = piece_at(p);
+        if (kind == quote) {
             p = p[1] == '\'' ? p + 2 : past_quoted(p + 1, nullptr);
-        } else if (*p == 'd') {
+        } else if (kind == day_element || kind == month_element) {
             const char* end = run_end(p);
-            if (end - p <= 2)
-                return true;
+            if (end - p > 2)
+                needs.names = true;
+            else if (kind == day_element)
+                needs.day_number = true;
             p = end;
         } else {
             ++p;
         }
     }
-    return false;
+    return needs;
 }
 
-}  // namespace
-
-std::uint64_t locale_service::render_picture(const char* picture, host_locale& locale, const calendar_date& when,
-                                           std::span<char> out)
+std::uint64_t locale_service::render_picture(const char* picture, const picture_needs& needs,
+                                           const calendar_names* names, const calendar_date& when, std::span<char> out)
 {
     const year_month_day& date = when.date;
+    const month_form form = needs.day_number ? month_form::beside_day : month_form::alone;
     sink s{out};
-    const calendar_names* names = nullptr;           // read when an element needs them
-    bool day_number_seen = false;
     for (const char* p = picture;;) {
         const piece kind = piece_at(p);
         if (kind == text) {
@@ -178,13 +180,10 @@ std::uint64_t locale_service::render_picture(const char* picture, host_locale& l
         const auto size = run - p;
         p = run;
         const name_length length = size == 3 ? name_length::abbreviated : name_length::full;
-        if ((kind == day_element || kind == month_element) && size > 2 && !names)
-            names = &names_of(locale);
         switch (kind) {
         case day_element:
             if (size <= 2) {
                 s.put_small(static_cast<unsigned>(date.day()), size);
-                day_number_seen = true;
             } else {
                 s.put(names->day(weekday{sys_days{date}}, length));
             }
@@ -193,8 +192,7 @@ std::uint64_t locale_service::render_picture(const char* picture, host_locale& l
             if (size <= 2) {
                 s.put_small(static_cast<unsigned>(date.month()), size);
             } else {
-                const bool beside_day = day_number_seen || has_day_number(p);
-                s.put(names->month(date.month(), length, beside_day ? month_form::beside_day : month_form::alone));
+                s.put(names->month(date.month(), length, form));
             }
             break;
         case year_element: {

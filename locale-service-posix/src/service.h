@@ -1,11 +1,12 @@
 // What the stand-in's files share. Nothing here is part of the platform's interface. Data flows
 // one way: the arguments (get_date_format.cpp), the setting (setting.cpp), the locale it names
-// (locale_store.cpp), the era that holds the date (era_calendar.cpp), the picture (picture.cpp)
-// with the locale's names (names.cpp), and the buffer.
+// (locale_store.cpp) with its era calendar (era_calendar.cpp) and names (names.cpp), the era that
+// holds the date, the picture (picture.cpp), and the buffer.
 #pragma once
 
 #include <windows.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -20,46 +21,55 @@ namespace locale_service {
 // the value every failing call returns.
 int fail(DWORD code);
 
-// The user's setting for dates (setting.cpp): LC_ALL, else LC_TIME, else LANG, each only where it
-// is not empty, as the environment holds them at this call; else "C".
-const char* user_setting();
+// The user's setting (setting.cpp).
 
-// Whether `setting` may name an installed locale. One with '/' names a file, one with ';' or '='
-// is a list of categories, and one over 255 bytes names nothing installed: they mean C.
-bool names_a_locale(const char* setting);
+// The longest locale name glibc looks up; a longer one names nothing installed.
+inline constexpr std::size_t longest_name = 255;
+
+// What chooses the locale for dates, as the environment holds it at this call: the name (LC_ALL,
+// else LC_TIME, else LANG, each only where it is not empty, else "C") and the folders searched
+// first (LOCPATH, "" where it is unset or empty).
+struct user_setting {
+    const char* name;
+    const char* locpath;
+};
+user_setting read_user_setting();
+
+// Whether newlocale reads `name` as setlocale does: one name of one locale, no longer than
+// longest_name. newlocale takes a name with ';' for a list of categories.
+bool names_one_locale(const char* name);
 
 // The era calendar (era_calendar.cpp).
 
+// A locale's era entries as glibc's localedef compiled them: `count` records one after another,
+// beside the entries' text, which ends where an empty entry stands.
+struct era_data {
+    const char* text;
+    const char* records;
+    std::uint32_t count;
+};
+
+// A day as glibc compares them: the year since 1900, the month from 0 and the day of the month,
+// each any number, in that order.
+using era_day = std::array<std::int32_t, 3>;
+
 struct era {
-    int direction;  // +1: the era year grows moving away from the start date; -1: it shrinks
-    long offset;    // the era year at the start date
-    std::chrono::year start_year;
-    std::chrono::sys_days first, last;  // the days the era holds, both included
+    era_day low, high;       // the days the era holds, both included, whichever was written first
+    std::int32_t start_year; // of the start date, since 1900
+    std::int32_t offset;     // the era year in the start year
+    std::int32_t step;       // what the era year grows by in each year after the start year
     std::string_view name;
 };
 
-// Reads one entry, "direction:offset:start:end:name:format". False where it is malformed.
-bool parse_era(std::string_view entry, era* out);
-
-// The era year of `e` in the Gregorian year `year`.
-long era_year(const era& e, std::chrono::year year);
-
-// A locale's era entries as its data holds them: `count` zero-terminated entries one after
-// another, or, where `count` is negative, one zero-terminated text of entries separated by ';'.
-struct era_list {
-    const char* data;
-    int count;
-};
-
-// A locale's well-formed era entries, in the list's order.
+// A locale's eras, in the order of its entries.
 struct era_calendar {
     era* eras;  // from malloc, null where there are none
     std::size_t count;
 };
 
-// Reads every well-formed entry of `list`; an empty entry ends it. False where the table could
-// not be allocated.
-bool read_era_calendar(era_list list, era_calendar* out);
+// Reads the eras of `data`, up to its count or its text's first empty entry, whichever comes
+// first. False where the table could not be allocated.
+bool read_era_calendar(era_data data, era_calendar* out);
 void free_era_calendar(era_calendar* calendar);
 
 // A date as an era calendar counts it.
@@ -104,28 +114,34 @@ private:
 struct host_locale {
     locale_t locale = nullptr;
     era_calendar calendar = {nullptr, 0};
-    bool call_owns = false;               // loaded for one call, where the process has loaded too many to keep it
     std::atomic<bool> names_read{false};  // read when a picture first needs them
     calendar_names names;
 };
 
-// The locale `id` stands for, or 0 and the error code in `error`. The user's and the system's
-// default both mean the setting at this call. Pass what it gives to release_locale.
+// The locale `id` stands for, kept for the life of the process; or null and the error code in
+// `error`. The user's and the system's default both mean the setting at this call.
 host_locale* find_locale(LCID id, DWORD* error);
-void release_locale(host_locale* locale);
 
 // The locale's day and month names, read from it the first time they are asked for.
 const calendar_names& names_of(host_locale& locale);
 
 // The picture language (picture.cpp).
 
+struct picture_needs {
+    bool names;       // a day or month name
+    bool day_number;  // d or dd, beside which a month name takes its form for that
+};
+picture_needs scan_picture(const char* picture);
+
 struct calendar_date {
     std::chrono::year_month_day date;
     const era_date* era;  // null: the Gregorian calendar, which names no era
 };
 
-// Renders `picture` for `when` with the names of `locale`, writes at most out.size() bytes of it
-// and returns the size of the whole rendering.
-std::uint64_t render_picture(const char* picture, host_locale& locale, const calendar_date& when, std::span<char> out);
+// Renders `picture`, which scan_picture read as `needs`, for `when` with `names` (which may be
+// null where the picture needs none), writes at most out.size() bytes of it and returns the size
+// of the whole rendering.
+std::uint64_t render_picture(const char* picture, const picture_needs& needs, const calendar_names* names,
+                             const calendar_date& when, std::span<char> out);
 
 }  // namespace locale_service

@@ -1,44 +1,52 @@
 // The user's setting for dates, the LC_TIME category, resolved as POSIX does and read afresh at
-// every call, so that a changed environment takes effect at once. The process's global locale is
-// never touched.
+// every call, so that a changed environment takes effect at once: one pass over the environment
+// for the four variables that choose the locale. The process's global locale is never touched.
 #include "service.h"
 
-#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 
-// A setting longer than this names no installed locale.
-constexpr std::size_t longest_setting = 255;
-
-// The variable's value where it is set and not empty, else null.
-const char* value_of(const char* name)
+// The value of `variable` in `entry` ("NAME=value"), or null where the entry is another's.
+const char* value_in(const char* entry, std::string_view variable)
 {
-    const char* value = std::getenv(name);
-    return value && *value ? value : nullptr;
+    if (std::strncmp(entry, variable.data(), variable.size()) != 0)
+        return nullptr;
+    return entry + variable.size();
 }
 
 }  // namespace
 
-const char* locale_service::user_setting()
+locale_service::user_setting locale_service::read_user_setting()
 {
-    const char* setting = value_of("LC_ALL");
-    if (!setting)
-        setting = value_of("LC_TIME");
-    if (!setting)
-        setting = value_of("LANG");
-    return setting ? setting : "C";
+    // As getenv does, the first entry of each name counts.
+    const char* lc_all = nullptr;
+    const char* lc_time = nullptr;
+    const char* lang = nullptr;
+    const char* locpath = nullptr;
+    if (environ) {  // clearenv() leaves none
+        for (char** entry = environ; *entry; ++entry) {
+            const char* e = *entry;
+            if (e[0] != 'L')
+                continue;
+            const char* value;
+            if (!lc_all && (value = value_in(e, "LC_ALL=")))
+                lc_all = value;
+            else if (!lc_time && (value = value_in(e, "LC_TIME=")))
+                lc_time = value;
+            else if (!lang && (value = value_in(e, "LANG=")))
+                lang = value;
+            else if (!locpath && (value = value_in(e, "LOCPATH=")))
+                locpath = value;
+        }
+    }
+    const char* name = lc_all && *lc_all ? lc_all : lc_time && *lc_time ? lc_time : lang && *lang ? lang : "C";
+    return {name, locpath ? locpath : ""};
 }
 
-// newlocale would read a name with '/' as a file and one with ';' or '=' as a list of categories
-// ("LC_TIME=ja_JP.UTF-8;..."), which setlocale refuses as a setting: the environment chooses no
-// file, and a setting names one locale.
-bool locale_service::names_a_locale(const char* setting)
+bool locale_service::names_one_locale(const char* name)
 {
-    std::size_t size = 0;
-    for (; setting[size]; ++size) {
-        char c = setting[size];
-        if (size == longest_setting || c == '/' || c == ';' || c == '=')
-            return false;
-    }
-    return true;
+    const std::size_t size = strnlen(name, longest_name + 1);
+    return size <= longest_name && !std::memchr(name, ';', size);
 }

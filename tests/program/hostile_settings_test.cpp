@@ -1,14 +1,13 @@
-// The built program under locale settings and locale folders that are unusable or hostile: it
-// still prints its three lines and nothing else, and exits with 0.
+// The probe's request under settings and locale folders that are odd, unusable or hostile, each in
+// a fresh process: the stand-in answers what the yardstick answers, a C program doing the same job
+// with setlocale(LC_TIME, "") and strftime, and the program prints its three lines and nothing else.
 #include "host_calendar.h"
 #include "process.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <langinfo.h>
-#include <locale.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,60 +17,45 @@ using test_support::locale_dir;
 
 namespace {
 
-const std::string c_answer = "error: 0\nret: 3\n00\n";
-
-std::string ja_answer()
-{
-    return "error: 0\nret: 9\n" + test_support::host_era_and_year("ja_JP.UTF-8", {1100, 1, 1}) + "\n";
-}
-
-// Whether the host's C library itself loads `name` with LOCPATH as given (nullptr: unset).
-bool host_loads(const std::string& name, const char* locpath)
-{
-    std::string saved = std::getenv("LOCPATH") ? std::getenv("LOCPATH") : "";
-    bool had = std::getenv("LOCPATH") != nullptr;
-    locpath ? setenv("LOCPATH", locpath, 1) : unsetenv("LOCPATH");
-    locale_t loaded = newlocale(LC_TIME_MASK, name.c_str(), nullptr);
-    if (loaded)
-        freelocale(loaded);
-    had ? setenv("LOCPATH", saved.c_str(), 1) : unsetenv("LOCPATH");
-    return loaded != nullptr;
-}
-
-// Locale folders that cannot serve ja_JP.UTF-8 each in its own way, made afresh for each run.
+// Locale folders made afresh for each run: ja_JP.UTF-8 whole but for an LC_TIME that cannot serve
+// it in one way or another, and locales under names that only a folder can give them.
 class LocaleFolders {
 public:
     LocaleFolders() : root_(fs::path(testing::TempDir()) / ("hostile-" + std::to_string(getpid())))
     {
         fs::remove_all(root_);
-        const fs::path real = fs::path(locale_dir()) / "ja_JP.UTF-8" / "LC_TIME";
         fs::create_directories(root_ / "empty");
-        fs::create_directories(root_ / "unreadable" / "ja_JP.UTF-8");
-        fs::copy_file(real, root_ / "unreadable" / "ja_JP.UTF-8" / "LC_TIME");
-        fs::permissions(root_ / "unreadable", fs::perms::none);
-        fs::create_directories(root_ / "directory" / "ja_JP.UTF-8" / "LC_TIME");
-        fs::create_directories(root_ / "garbage" / "ja_JP.UTF-8");
-        std::ofstream(root_ / "garbage" / "ja_JP.UTF-8" / "LC_TIME") << "not a compiled locale\n";
-        fs::create_directories(root_ / "truncated" / "ja_JP.UTF-8");
-        fs::copy_file(real, root_ / "truncated" / "ja_JP.UTF-8" / "LC_TIME");
-        fs::resize_file(root_ / "truncated" / "ja_JP.UTF-8" / "LC_TIME", fs::file_size(real) / 2);
-        fs::create_directories(root_ / "miscounted" / "ja_JP.UTF-8");
-        fs::copy_file(real, root_ / "miscounted" / "ja_JP.UTF-8" / "LC_TIME");
-        count_eras_past_the_file(root_ / "miscounted" / "ja_JP.UTF-8" / "LC_TIME");
+        for (const char* broken : {"missing", "directory", "garbage", "truncated", "unreadable", "miscounted",
+                                   "miscounted-unsigned"}) {
+            fs::create_directories(root_ / broken);
+            fs::copy(real_, root_ / broken / "ja_JP.UTF-8", fs::copy_options::recursive);
+        }
+        fs::remove(lc_time("missing"));
+        fs::remove(lc_time("directory"));
+        fs::create_directory(lc_time("directory"));
+        std::ofstream(lc_time("garbage")) << "not a compiled locale\n";
+        fs::resize_file(lc_time("truncated"), fs::file_size(lc_time("truncated")) / 2);
+        fs::permissions(lc_time("unreadable"), fs::perms::none);
+        count_eras(lc_time("miscounted"), 0x7fffffff);
+        count_eras(lc_time("miscounted-unsigned"), 0xffffffff);
+        fs::create_directories(root_ / "named");
+        fs::copy(real_, root_ / "named" / "x=ja", fs::copy_options::recursive);
+        fs::copy(real_, root_ / "named" / longest_name(), fs::copy_options::recursive);
     }
-    ~LocaleFolders()
-    {
-        fs::permissions(root_ / "unreadable", fs::perms::owner_all);
-        fs::remove_all(root_);
-    }
+    ~LocaleFolders() { fs::remove_all(root_); }
     std::string operator/(const char* name) const { return (root_ / name).string(); }
 
+    // A name as long as a locale name may be, and a folder's name too.
+    static std::string longest_name() { return "ja_JP.UTF-8@" + std::string(255 - 12, 'n'); }
+
 private:
+    fs::path lc_time(const char* folder) const { return root_ / folder / "ja_JP.UTF-8" / "LC_TIME"; }
+
     // A compiled category is a magic word, a count of items, each item's offset and then the
     // items; the era count is a 32-bit word among them.
-    static void count_eras_past_the_file(const fs::path& lc_time)
+    static void count_eras(const fs::path& file_name, std::uint32_t count)
     {
-        std::fstream file(lc_time, std::ios::in | std::ios::out | std::ios::binary);
+        std::fstream file(file_name, std::ios::in | std::ios::out | std::ios::binary);
         std::uint32_t header[2];
         file.read(reinterpret_cast<char*>(header), sizeof header);
         const std::uint32_t item = _NL_ITEM_INDEX(_NL_TIME_ERA_NUM_ENTRIES);
@@ -79,78 +63,117 @@ private:
         std::uint32_t offset;
         file.seekg(static_cast<std::streamoff>(sizeof header + item * sizeof offset));
         file.read(reinterpret_cast<char*>(&offset), sizeof offset);
-        const std::uint32_t count = 0x7fffffff;
         file.seekp(offset);
         file.write(reinterpret_cast<const char*>(&count), sizeof count);
         ASSERT_TRUE(file.good());
     }
 
+    const fs::path real_ = fs::path(locale_dir()) / "ja_JP.UTF-8";
     fs::path root_;
 };
 
-TEST(HostileSettings, FallBackToTheCLocaleAndStillPrintThreeLines)
+struct script {
+    const char* what;
+    std::vector<std::string> environment;
+    std::vector<std::string> steps = {"call"};
+    std::vector<std::string> yardstick_environment = {};  // where not the same
+};
+
+// Runs the script with the stand-in and with the yardstick, which must print the same.
+void expect_as_the_yardstick(const script& s)
+{
+    SCOPED_TRACE(s.what);
+    const test_support::run_options options{.args = s.steps, .environment = s.environment};
+    const test_support::run_result ours = test_support::run(PROBE_SCRIPT, options);
+    const test_support::run_result host = test_support::run(
+        YARDSTICK_SCRIPT,
+        {.args = s.steps, .environment = s.yardstick_environment.empty() ? s.environment : s.yardstick_environment});
+    ASSERT_EQ(test_support::describe_status(host.status), "exited with 0") << host.err;
+    EXPECT_EQ(ours.out, host.out);
+    EXPECT_EQ(ours.err, "");
+    EXPECT_EQ(test_support::describe_status(ours.status), "exited with 0");
+}
+
+TEST(HostileSettings, NameWhatSetlocaleFindsForThem)
 {
     const LocaleFolders folders;
     const std::string tests = "LOCPATH=" + locale_dir();
+    const std::string named = "LOCPATH=" + folders / "named" + ":" + locale_dir();
     const std::string huge(64 * 1024, 'a');
-    const std::string huge_ja = "ja_JP.UTF-8" + std::string(64 * 1024, '@');
-    struct {
-        const char* what;
-        std::vector<std::string> environment;
-        std::string out;
-    } cases[] = {
-        {"all empty", {tests, "LC_ALL=", "LC_TIME=", "LANG="}, c_answer},
-        {"64 KiB LC_ALL", {tests, "LC_ALL=" + huge}, c_answer},
-        {"64 KiB LC_TIME", {tests, "LC_TIME=" + huge}, c_answer},
-        {"64 KiB LANG", {tests, "LANG=" + huge}, c_answer},
-        {"64 KiB that begins with a locale", {tests, "LC_ALL=" + huge_ja}, c_answer},
-        {"64 KiB LC_ALL over a usable LC_TIME", {tests, "LC_ALL=" + huge, "LC_TIME=ja_JP.UTF-8"}, c_answer},
-        {"a leading slash", {tests, "LC_ALL=/ja_JP.UTF-8"}, c_answer},
-        {"an absolute path", {tests, "LC_ALL=" + locale_dir() + "/ja_JP.UTF-8"}, c_answer},
-        {"a relative path", {tests, "LC_TIME=locales/ja_JP.UTF-8"}, c_answer},
-        {"a trailing slash", {tests, "LANG=ja_JP.UTF-8/"}, c_answer},
-        {"..", {tests, "LC_ALL=.."}, c_answer},
-        {"../", {tests, "LC_ALL=../locales/ja_JP.UTF-8"}, c_answer},
-        {"/../", {tests, "LC_ALL=ja_JP.UTF-8/../ja_JP.UTF-8"}, c_answer},
-        {"..name", {tests, "LC_ALL=..ja_JP.UTF-8"}, c_answer},
-        {"a list of categories", {tests, "LC_ALL=LC_TIME=ja_JP.UTF-8;"}, c_answer},
-        {"a list of categories in LC_TIME", {tests, "LC_TIME=LC_CTYPE=C;LC_TIME=ja_JP.UTF-8"}, c_answer},
-        {"a ';'", {tests, "LANG=ja_JP.UTF-8;"}, c_answer},
-        {"an '='", {tests, "LC_ALL==ja_JP.UTF-8"}, c_answer},
-        {"a byte past ASCII", {tests, "LC_ALL=ja_JP.UTF-8\xff"}, c_answer},
-        {"UTF-8 text", {tests, "LC_TIME=\xe6\x97\xa5\xe6\x9c\xac"}, c_answer},
-        {"control bytes", {tests, "LANG=ja_JP\x01\x1b[2J.UTF-8"}, c_answer},
-        {"a lone continuation byte", {tests, "LC_ALL=\x80"}, c_answer},
+    const std::string too_long = LocaleFolders::longest_name() + "n";
+    const script scripts[] = {
+        {"all empty", {tests, "LC_ALL=", "LC_TIME=", "LANG="}},
+        {"64 KiB LC_ALL", {tests, "LC_ALL=" + huge}},
+        {"64 KiB LC_TIME", {tests, "LC_TIME=" + huge}},
+        {"64 KiB LANG", {tests, "LANG=" + huge}},
+        {"64 KiB that begins with a locale", {tests, "LC_ALL=ja_JP.UTF-8" + huge}},
+        {"64 KiB LC_ALL over a usable LC_TIME", {tests, "LC_ALL=" + huge, "LC_TIME=ja_JP.UTF-8"}},
+        {"a leading slash", {tests, "LC_ALL=/ja_JP.UTF-8"}},
+        {"an absolute path", {tests, "LC_ALL=" + locale_dir() + "/ja_JP.UTF-8"}},
+        {"an absolute path through ..", {tests, "LC_ALL=" + locale_dir() + "/../locales/ja_JP.UTF-8"}},
+        {"an absolute path ending in ..", {tests, "LC_ALL=" + locale_dir() + "/ja_JP.UTF-8/.."}},
+        {"a relative path", {tests, "LC_TIME=locales/ja_JP.UTF-8"}},
+        {"a trailing slash", {tests, "LANG=ja_JP.UTF-8/"}},
+        {"..", {tests, "LC_ALL=.."}},
+        {"../", {tests, "LC_ALL=../locales/ja_JP.UTF-8"}},
+        {"/../", {tests, "LC_ALL=ja_JP.UTF-8/../ja_JP.UTF-8"}},
+        {"..name", {tests, "LC_ALL=..ja_JP.UTF-8"}},
+        {"a list of categories", {tests, "LC_ALL=LC_TIME=ja_JP.UTF-8;"}},
+        {"a list of categories in LC_TIME", {tests, "LC_TIME=LC_CTYPE=C;LC_TIME=ja_JP.UTF-8"}},
+        {"a ';'", {tests, "LANG=ja_JP.UTF-8;"}},
+        {"an '=' first", {tests, "LC_ALL==ja_JP.UTF-8"}},
+        {"a category's name and '='", {tests, "LC_ALL=LC_TIME=ja_JP.UTF-8"}},
+        {"a folder named with '='", {named, "LC_ALL=x=ja"}},
+        {"255 bytes, a folder's name", {named, "LC_ALL=" + LocaleFolders::longest_name()}},
+        {"256 bytes, twice", {named, "LC_ALL=" + too_long}, {"call", "call"}},
+        {"a byte past ASCII", {tests, "LC_ALL=ja_JP.UTF-8\xff"}},
+        {"UTF-8 text", {tests, "LC_TIME=\xe6\x97\xa5\xe6\x9c\xac"}},
+        {"control bytes", {tests, "LANG=ja_JP\x01\x1b[2J.UTF-8"}},
+        {"a newline", {tests, "LANG=ja_JP.UTF-8\n"}},
+        {"a lone continuation byte", {tests, "LC_ALL=\x80"}},
+        {"LANG changed under an empty LC_ALL", {tests, "LC_ALL=", "LANG=ja_JP.UTF-8"}, {"call", "LANG=zh_TW.UTF-8", "call"}},
+        {"LANG unset under an empty LC_ALL", {tests, "LC_ALL=", "LANG=ja_JP.UTF-8"}, {"call", "-LANG", "call"}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        test_support::run_result result = test_support::run(ERA_PROBE, {.environment = c.environment});
-        EXPECT_EQ(result.out, c.out);
-        EXPECT_EQ(result.err, "");
-        EXPECT_EQ(test_support::describe_status(result.status), "exited with 0");
-    }
+    for (const script& s : scripts)
+        expect_as_the_yardstick(s);
+}
 
-    // A usable setting with a locale folder that cannot serve it: the C locale, unless the host
-    // finds the locale elsewhere (a folder mode does not stop root, say).
-    const std::string empty = folders / "empty", missing = folders / "missing", unreadable = folders / "unreadable",
-                      directory = folders / "directory", garbage = folders / "garbage",
-                      truncated = folders / "truncated";
-    const char* const locpaths[] = {
-        "", empty.c_str(), missing.c_str(), unreadable.c_str(), directory.c_str(), garbage.c_str(), truncated.c_str()};
-    for (const char* locpath : locpaths) {
-        SCOPED_TRACE(std::string("LOCPATH=") + locpath);
-        test_support::run_result result =
-            test_support::run(ERA_PROBE, {.environment = {std::string("LOCPATH=") + locpath, "LC_ALL=ja_JP.UTF-8"}});
-        EXPECT_EQ(result.out, host_loads("ja_JP.UTF-8", locpath) ? ja_answer() : c_answer);
-        EXPECT_EQ(result.err, "");
-        EXPECT_EQ(test_support::describe_status(result.status), "exited with 0");
-    }
+TEST(HostileSettings, FollowLocpathAtEveryCall)
+{
+    const LocaleFolders folders;
+    const std::string empty = "LOCPATH=" + folders / "empty", tests = "LOCPATH=" + locale_dir();
+    const script scripts[] = {
+        {"a folder without the locale, then one with it", {empty, "LC_ALL=ja_JP.UTF-8"}, {"call", tests, "call"}},
+        {"a folder with the locale, then one without it", {tests, "LC_ALL=ja_JP.UTF-8"}, {"call", empty, "call"}},
+        {"unset, then set", {"LC_ALL=zh_TW.UTF-8"}, {"call", tests, "call", "-LOCPATH", "call"}},
+    };
+    for (const script& s : scripts)
+        expect_as_the_yardstick(s);
+}
 
-    // An era count larger than the era entries the file holds: the entries end where they do.
-    const std::string miscounted = "LOCPATH=" + folders / "miscounted";
-    test_support::run_result result = test_support::run(ERA_PROBE, {.environment = {miscounted, "LC_ALL=ja_JP.UTF-8"}});
-    EXPECT_EQ(result.out, ja_answer());
-    EXPECT_EQ(test_support::describe_status(result.status), "exited with 0");
+// Where the C library says the locale is not there, whatever the reason, the answer is the C
+// locale's, as for every program of the host: never a lack of memory.
+TEST(HostileSettings, LocaleFilesThatCannotServe)
+{
+    const LocaleFolders folders;
+    std::vector<script> scripts;
+    for (const char* broken : {"empty", "missing", "directory", "garbage", "truncated", "unreadable"})
+        scripts.push_back({broken, {"LOCPATH=" + folders / broken, "LC_ALL=ja_JP.UTF-8"}});
+    // An era count past the entries the file holds, which glibc's own strftime would follow past
+    // the file: the answer of the file as localedef wrote it.
+    const std::vector<std::string> tests = {"LOCPATH=" + locale_dir(), "LC_ALL=ja_JP.UTF-8"};
+    for (const char* miscounted : {"miscounted", "miscounted-unsigned"})
+        scripts.push_back({miscounted, {"LOCPATH=" + folders / miscounted, "LC_ALL=ja_JP.UTF-8"}, {"call"}, tests});
+    scripts.push_back({"no descriptor left at one call", tests, {"fds-used-up", "call", "fds-freed", "call"}});
+    scripts.push_back({"no descriptor left, then another name of the same locale",
+                       {"LOCPATH=" + locale_dir(), "LC_ALL=ja_JP.UTF-8@a"},
+                       {"fds-used-up", "call", "fds-freed", "errno-enomem", "LC_ALL=ja_JP.UTF-8@b", "call"}});
+    scripts.push_back({"errno left at ENOMEM", tests, {"errno-enomem", "call"}});
+    scripts.push_back({"errno left at ENOMEM, no such locale",
+                       {"LOCPATH=" + locale_dir(), "LC_ALL=xx_NOT_INSTALLED.UTF-8"},
+                       {"errno-enomem", "call"}});
+    for (const script& s : scripts)
+        expect_as_the_yardstick(s);
 }
 
 }  // namespace

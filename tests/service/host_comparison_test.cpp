@@ -10,6 +10,7 @@
 #include <iostream>
 #include <map>
 #include <random>
+#include <string_view>
 
 namespace test_support {
 namespace {
@@ -29,30 +30,37 @@ sys_days days_of(civil_date d)
     return sys_days{year{d.year} / month{d.month} / day{d.day}};
 }
 
-// The start and end dates written in an entry, "direction:offset:start:end:...", where a negative
-// year counts back from 1 BC and an open end ("+*", "-*") is no date.
-std::vector<year_month_day> entry_dates(const std::string& entry)
+// The days at and beside the start and end dates written in an entry,
+// "direction:offset:start:end:...", where a negative year counts back from 1 BC and an open end
+// ("+*", "-*") is no date. Where a date is not a calendar date (30 February, day 0), the days
+// either side of where it would be.
+std::vector<sys_days> entry_days(const std::string& entry)
 {
-    std::vector<year_month_day> dates;
+    std::vector<sys_days> found;
     std::size_t field = entry.find(':', entry.find(':') + 1) + 1;
     for (int i = 0; i < 2; ++i, field = entry.find(':', field) + 1) {
         int y;
         unsigned m, d;
-        if (std::sscanf(entry.c_str() + field, "%d/%u/%u", &y, &m, &d) == 3)
-            dates.push_back(year{y < 0 ? y + 1 : y} / month{m} / day{d});
+        if (std::sscanf(entry.c_str() + field, "%d/%u/%u", &y, &m, &d) != 3 || y < -32766 || y > 32767 || m < 1 ||
+            m > 12)
+            continue;
+        const year_month_day date = year{y < 0 ? y + 1 : y} / month{m} / day{d};
+        if (date.ok()) {
+            found.insert(found.end(), {sys_days{date} - days{1}, sys_days{date}, sys_days{date} + days{1}});
+        } else {
+            const sys_days last{date.year() / date.month() / std::chrono::last};
+            found.insert(found.end(), {sys_days{date.year() / date.month() / 1}, last, last + days{1}});
+        }
     }
-    return dates;
+    return found;
 }
 
 std::vector<civil_date> dates_to_compare(const host_locale& host)
 {
     std::vector<sys_days> days;
     for (const std::string& entry : host.era_entries()) {
-        for (year_month_day end : entry_dates(entry)) {
-            if (end.ok())
-                days.insert(days.end(), {sys_days{end} - std::chrono::days{1}, sys_days{end},
-                                         sys_days{end} + std::chrono::days{1}});
-        }
+        const std::vector<sys_days> ends = entry_days(entry);
+        days.insert(days.end(), ends.begin(), ends.end());
     }
     days.insert(days.end(), {days_of(first_day), days_of(first_day) + std::chrono::days{1},
                              days_of(last_day) - std::chrono::days{1}, days_of(last_day)});
@@ -107,6 +115,18 @@ const std::vector<std::vector<piece>> pictures = {
     {quoted, gg, doubled, dd, doubled, MM, quoted_with_doubled},
 };
 
+// An era year as the stand-in writes it: its digits, two at least, or only the last `keep` of
+// them, with a minus sign before them where it is negative (glibc's %Ey writes -4 as "-4").
+std::string era_year_text(long year, int keep)
+{
+    std::string digits = std::to_string(year < 0 ? -year : year);
+    if (digits.size() < 2)
+        digits.insert(0, "0");
+    if (keep > 0)
+        digits.erase(0, digits.size() - static_cast<std::size_t>(keep));
+    return (year < 0 ? "-" : "") + digits;
+}
+
 std::string picture_of(const std::vector<piece>& pieces)
 {
     std::string text;
@@ -129,7 +149,9 @@ protected:
         for (const piece& p : pieces) {
             const char* format = !beside_day && p.alone ? p.alone : in_era ? p.in_era : p.gregorian;
             std::string part = host.strftime(format, date);
-            if (p.keep > 0 && part.size() > static_cast<std::size_t>(p.keep))
+            if (in_era && std::string_view(format) == "%Ey")
+                part = era_year_text(std::stol(part), p.keep);
+            else if (p.keep > 0 && part.size() > static_cast<std::size_t>(p.keep))
                 part.erase(0, part.size() - static_cast<std::size_t>(p.keep));
             text += part;
         }

@@ -1,0 +1,112 @@
+/* probe_script STEP...: makes the probe's request at each "call" step and prints the three lines
+ * era-probe prints for it, with the steps between changing the process around it:
+ *   NAME=VALUE     sets an environment variable       -NAME        unsets it
+ *   fds-used-up    opens files until none more opens  fds-freed    closes them again
+ *   errno-enomem   leaves errno at ENOMEM, as an earlier, handled failure would
+ * Built twice: against the stand-in, whose GetDateFormatA answers, and as the yardstick, a C
+ * program that does the same job with setlocale(LC_TIME, "") and strftime, carrying on in the C
+ * locale where the setting names none that is installed. */
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#ifdef YARDSTICK
+#include <langinfo.h>
+#include <locale.h>
+#include <time.h>
+#endif
+
+#include "probe_request.h"
+
+#ifdef YARDSTICK
+static DWORD last_error;
+
+/* The era year as era-probe writes it for "yy": its last two digits, a minus sign before them
+ * where it is negative. */
+static void put_era_year(char* out, size_t room, const char* year_text)
+{
+    long year = strtol(year_text, NULL, 10);
+    long magnitude = year < 0 ? -year : year;
+    snprintf(out, room, "%s%02ld", year < 0 ? "-" : "", magnitude % 100);
+}
+
+static int probe(char* text)
+{
+    if (!setlocale(LC_TIME, ""))
+        setlocale(LC_TIME, "C");
+    struct tm date;
+    memset(&date, 0, sizeof date);
+    date.tm_year = PROBE_YEAR - 1900;
+    date.tm_mday = 1;
+    char era[64], century[64], year[64];
+    if (!*nl_langinfo(ERA)) { /* no era calendar: the Gregorian year */
+        return (int)strftime(text, 64, "%y", &date) + 1;
+    }
+    strftime(era, sizeof era, "%EC", &date);
+    strftime(century, sizeof century, "%C", &date);
+    if (strcmp(era, century) == 0) { /* %EC falls back to the century where no era holds the date */
+        last_error = ERROR_INVALID_PARAMETER;
+        text[0] = '\0';
+        return 0;
+    }
+    strftime(year, sizeof year, "%Ey", &date);
+    size_t size = strlen(era);
+    memcpy(text, era, size);
+    put_era_year(text + size, 64 - size, year);
+    return (int)strlen(text) + 1;
+}
+#else
+static int probe(char* text)
+{
+    SYSTEMTIME date = probe_date();
+    return GetDateFormatA(LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR, &date, PROBE_PICTURE, text, 64);
+}
+#define last_error GetLastError()
+#endif
+
+static void call(void)
+{
+    char text[64];
+    memset(text, 0, sizeof text);
+    int ret = probe(text);
+    DWORD error = last_error;
+    printf("error: %d\nret: %d\n%.*s\n", (int)error, ret, (int)sizeof text, text);
+    fflush(stdout);
+}
+
+int main(int argc, char** argv)
+{
+    int first_spare = -1, last_spare = -1;
+    for (int i = 1; i < argc; ++i) {
+        const char* step = argv[i];
+        char* equals = strchr(step, '=');
+        if (strcmp(step, "call") == 0) {
+            call();
+        } else if (strcmp(step, "fds-used-up") == 0) {
+            int fd;
+            while ((fd = open("/dev/null", O_RDONLY)) >= 0) {
+                if (first_spare < 0)
+                    first_spare = fd;
+                last_spare = fd;
+            }
+        } else if (strcmp(step, "fds-freed") == 0) {
+            for (int fd = first_spare; fd >= 0 && fd <= last_spare; ++fd)
+                close(fd);
+            first_spare = last_spare = -1;
+        } else if (strcmp(step, "errno-enomem") == 0) {
+            errno = ENOMEM;
+        } else if (step[0] == '-') {
+            unsetenv(step + 1);
+        } else if (equals) {
+            *equals = '\0';
+            setenv(step, equals + 1, 1);
+        } else {
+            fprintf(stderr, "probe_script: unknown step %s\n", step);
+            return 2;
+        }
+    }
+    return 0;
+}
