@@ -1,14 +1,22 @@
-// allocation_failures count | allocation_failures fail N: makes the process's first call of
-// GetDateFormatA for the probe's request, and prints "ret|error|text". With "count" it first
-// prints how many allocations the call made; with "fail N" the Nth of them (from 0) fails as it
-// would when memory runs out. This program's malloc stands in for the C library's, which calls it
-// too.
+// allocation_failures count | fail N | report: makes the process's first call of GetDateFormatA
+// for the probe's request and prints
+//   ret|error|text|newlocale|live
+// where newlocale is what the C library's newlocale said at its last failure in the call (ok,
+// ENOMEM or another errno name, or "own" where an allocation of the stand-in's own failed) and
+// live how many locale objects the call made and did not free. With "count" it first prints how
+// many allocations the call made; with "fail N" the Nth of them (from 0) fails as it would when
+// memory runs out. This program's malloc and newlocale stand in for the C library's, which calls
+// the malloc too.
 #include <windows.h>
+
+#include "probe_request.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
+#include <locale.h>
 
 extern "C" {
 void* __libc_malloc(std::size_t);
@@ -21,6 +29,13 @@ namespace {
 bool counting = false;
 long allocations = 0;
 long failing = -1;
+int inside_newlocale = 0;
+const char* said = "ok";
+long live = 0;
+
+locale_t (*real_newlocale)(int, const char*, locale_t);
+void (*real_freelocale)(locale_t);
+locale_t c_locale;  // the C library's own, which newlocale hands out without making one
 
 bool fails()
 {
@@ -28,6 +43,8 @@ bool fails()
         return false;
     if (allocations++ != failing)
         return false;
+    if (!inside_newlocale)
+        said = "own";
     errno = ENOMEM;
     return true;
 }
@@ -49,25 +66,46 @@ extern "C" void* realloc(void* block, std::size_t size)
     return fails() ? nullptr : __libc_realloc(block, size);
 }
 
+extern "C" locale_t newlocale(int mask, const char* name, locale_t base)
+{
+    ++inside_newlocale;
+    locale_t made = real_newlocale(mask, name, base);
+    const int error = errno;
+    --inside_newlocale;
+    if (!made)
+        said = error == ENOMEM ? "ENOMEM" : strerrorname_np(error) ? strerrorname_np(error) : "no errno";
+    else if (made != c_locale)
+        ++live;
+    errno = error;
+    return made;
+}
+
+extern "C" void freelocale(locale_t locale)
+{
+    if (locale != c_locale)
+        --live;
+    real_freelocale(locale);
+}
+
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "fail") == 0) {
         failing = std::atol(argv[2]);
-    } else if (argc != 2 || std::strcmp(argv[1], "count") != 0) {
-        std::fprintf(stderr, "usage: allocation_failures count | allocation_failures fail N\n");
+    } else if (argc != 2 || (std::strcmp(argv[1], "count") != 0 && std::strcmp(argv[1], "report") != 0)) {
+        std::fprintf(stderr, "usage: allocation_failures count | allocation_failures fail N | allocation_failures report\n");
         return 2;
     }
-    SYSTEMTIME date{};
-    date.wYear = 1100;
-    date.wMonth = 1;
-    date.wDay = 1;
+    real_newlocale = reinterpret_cast<decltype(real_newlocale)>(dlsym(RTLD_NEXT, "newlocale"));
+    real_freelocale = reinterpret_cast<decltype(real_freelocale)>(dlsym(RTLD_NEXT, "freelocale"));
+    c_locale = real_newlocale(LC_TIME_MASK, "C", nullptr);
+    const SYSTEMTIME date = probe_date();
     char text[64] = {};
     counting = true;
-    int ret = GetDateFormatA(LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR, &date, "ggyy", text, sizeof text);
+    int ret = GetDateFormatA(LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR, &date, PROBE_PICTURE, text, sizeof text);
     DWORD error = GetLastError();
     counting = false;
-    if (failing < 0)
+    if (std::strcmp(argv[1], "count") == 0)
         std::printf("%ld\n", allocations);
-    std::printf("%d|%u|%.64s\n", ret, static_cast<unsigned>(error), text);
+    std::printf("%d|%u|%.64s|%s|%ld\n", ret, static_cast<unsigned>(error), text, said, live);
     return 0;
 }

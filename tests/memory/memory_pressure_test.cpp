@@ -1,7 +1,9 @@
-// The first call when memory runs out: each allocation it makes fails in turn, and the program
-// runs under limits of its address space. A call either answers as it would with memory to spare
-// or fails with ERROR_NOT_ENOUGH_MEMORY; it never aborts, and never answers for a locale the
-// setting does not name.
+// The first call when memory runs out: each allocation it makes fails in turn, and programs run
+// under limits of their address space and data. A call answers as it would with memory to spare;
+// or fails with ERROR_NOT_ENOUGH_MEMORY where an allocation is known to have failed, its own or
+// one inside newlocale, which then says ENOMEM; or answers in the C locale where newlocale said
+// the locale is not there, as it does for every program of the host. Nothing it made is left
+// behind when it fails, and it never aborts.
 #include "host_calendar.h"
 #include "process.h"
 
@@ -17,19 +19,61 @@ using test_support::locale_dir;
 using test_support::run;
 using test_support::run_result;
 
-const std::string out_of_memory = "0|8|";
+const std::string c_answer = "3|0|00";
+const std::string missing = "xx_NOT_INSTALLED.UTF-8";
+
+// The answer with memory to spare.
+std::string answer_for(const std::string& setting)
+{
+    return setting == missing ? c_answer : test_support::probe_answer(setting);
+}
+
+// What allocation_failures printed: the answer, what newlocale said and the locale objects left.
+struct report {
+    std::string answer, newlocale;
+    long live = -1;
+};
+
+report read_report(const std::string& line)
+{
+    report r;
+    const std::size_t text_end = line.find('|', line.find('|', line.find('|') + 1) + 1);
+    const std::size_t said_end = line.find('|', text_end + 1);
+    if (text_end == std::string::npos || said_end == std::string::npos)
+        return r;
+    r.answer = line.substr(0, text_end);
+    r.newlocale = line.substr(text_end + 1, said_end - text_end - 1);
+    r.live = std::stol(line.substr(said_end + 1));
+    return r;
+}
+
+// The answer under a failure that the report shows, given the answer with memory to spare.
+void expect_sound(const report& r, const std::string& answer)
+{
+    if (r.answer == "0|8|") {
+        EXPECT_TRUE(r.newlocale == "ENOMEM" || r.newlocale == "own") << "8, but newlocale said " << r.newlocale;
+        EXPECT_EQ(r.live, 0) << "a failed call kept a locale";
+    } else if (r.answer == c_answer && answer != c_answer) {
+        EXPECT_TRUE(r.newlocale != "ok" && r.newlocale != "ENOMEM" && r.newlocale != "own")
+            << "the C locale, but newlocale said " << r.newlocale;
+    } else {
+        EXPECT_EQ(r.answer, answer) << "newlocale said " << r.newlocale;
+    }
+    EXPECT_LE(r.live, 1);
+}
 
 TEST(MemoryPressure, EachAllocationOfTheFirstCallMayFail)
 {
-    for (const std::string setting : {"ja_JP.UTF-8", "zh_TW.UTF-8", "xx_LATE.UTF-8"}) {
+    for (const std::string& setting : {std::string("ja_JP.UTF-8"), std::string("zh_TW.UTF-8"), std::string("xx_LATE.UTF-8"), missing}) {
         SCOPED_TRACE(setting);
+        const std::string answer = answer_for(setting);
         const std::vector<std::string> environment{"LOCPATH=" + locale_dir(), "LC_ALL=" + setting};
         run_result counted = run(ALLOCATION_FAILURES, {.args = {"count"}, .environment = environment});
         std::istringstream lines(counted.out);
         long allocations = 0;
-        std::string answer;
-        lines >> allocations >> answer;
-        ASSERT_EQ(answer, test_support::probe_answer(setting)) << counted.out << counted.err;
+        std::string line;
+        lines >> allocations >> line;
+        ASSERT_EQ(read_report(line).answer, answer) << counted.out << counted.err;
         ASSERT_GT(allocations, 0);
 
         int failed_for_memory = 0;
@@ -38,19 +82,21 @@ TEST(MemoryPressure, EachAllocationOfTheFirstCallMayFail)
             run_result result =
                 run(ALLOCATION_FAILURES, {.args = {"fail", std::to_string(failing)}, .environment = environment});
             EXPECT_EQ(describe_status(result.status), "exited with 0") << result.err;
-            const std::string out = result.out.substr(0, result.out.find('\n'));
-            EXPECT_TRUE(out == test_support::probe_answer(setting) || out == out_of_memory) << out;
-            failed_for_memory += out == out_of_memory;
+            const report r = read_report(result.out.substr(0, result.out.find('\n')));
+            expect_sound(r, answer);
+            failed_for_memory += r.answer == "0|8|";
         }
         EXPECT_GT(failed_for_memory, 0) << "no failed allocation reached the caller";
     }
 }
 
-// Prints the program's output and exit status with the address space limited to `kib`.
-run_result run_limited(const char* program, long kib)
+// Runs `program` with `args` under `ulimit -FLAG kib`.
+run_result run_limited(const char* flag, long kib, const std::string& setting, const std::string& program,
+                       const std::string& args = "")
 {
-    return run("/bin/sh", {.args = {"-c", "ulimit -v " + std::to_string(kib) + " && exec " + program},
-                           .environment = {"LOCPATH=" + locale_dir(), "LC_ALL=ja_JP.UTF-8"}});
+    return run("/bin/sh", {.args = {"-c", std::string("ulimit -") + flag + " " + std::to_string(kib) + " && exec " +
+                                              program + args},
+                           .environment = {"LOCPATH=" + locale_dir(), "LC_ALL=" + setting}});
 }
 
 int lines_of(const std::string& text)
@@ -58,29 +104,49 @@ int lines_of(const std::string& text)
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
-// The system's loader may fail to map the C library for a program a few pages larger than the
-// reference, before any of its code runs; once it runs, it must print its three lines.
-TEST(MemoryPressure, PrintsThreeLinesWhereverAMinimalCProgramDoes)
+// Under limits of the address space (-v) and of the data (-d) wherever a minimal C program runs:
+// era-probe prints its three lines, and the call answers soundly for an installed locale and for
+// one that is not there. The system's loader may fail to map the C library for a program a few
+// pages larger than the reference, before any of its code runs.
+TEST(MemoryPressure, AnswersSoundlyWhereverAMinimalCProgramRuns)
 {
-    const std::string answered =
-        "error: 0\nret: 9\n" + test_support::host_era_and_year("ja_JP.UTF-8", {1100, 1, 1}) + "\n";
-    const std::string out_of_memory_lines = "error: 8\nret: 0\n\n";
-    constexpr long larger_image = 128;  // KiB of address space the loader may need beyond the reference's
-    long reference_runs_from = 0;
-    for (long kib = 1024; kib <= 8192; kib += 8) {
-        if (lines_of(run_limited(REFERENCE_PROBE, kib).out) != 3)
-            continue;
-        if (!reference_runs_from)
-            reference_runs_from = kib;
-        SCOPED_TRACE("ulimit -v " + std::to_string(kib));
-        run_result result = run_limited(ERA_PROBE, kib);
-        if (describe_status(result.status) == "exited with 127" && result.out.empty() &&
-            kib < reference_runs_from + larger_image)
-            continue;  // the loader could not start it
-        EXPECT_EQ(describe_status(result.status), "exited with 0") << result.err;
-        EXPECT_TRUE(result.out == answered || result.out == out_of_memory_lines) << result.out << result.err;
+    const std::string installed = "ja_JP.UTF-8";
+    const std::string answers[] = {answer_for(installed), answer_for(missing)};
+    constexpr long larger_image = 128;  // KiB the loader may need beyond the reference's
+    for (const char* flag : {"v", "d"}) {
+        long reference_runs_from = 0;
+        int missing_checked = 0;
+        for (long kib = flag[0] == 'v' ? 1024 : 8; kib <= (flag[0] == 'v' ? 8192 : 1024); kib += 8) {
+            if (lines_of(run_limited(flag, kib, installed, REFERENCE_PROBE).out) != 3)
+                continue;
+            if (!reference_runs_from)
+                reference_runs_from = kib;
+            SCOPED_TRACE(std::string("ulimit -") + flag + " " + std::to_string(kib));
+            run_result probe = run_limited(flag, kib, installed, ERA_PROBE);
+            const bool unloaded = describe_status(probe.status) == "exited with 127" && probe.out.empty();
+            if (!(unloaded && kib < reference_runs_from + larger_image)) {
+                EXPECT_EQ(describe_status(probe.status), "exited with 0") << probe.err;
+                EXPECT_EQ(lines_of(probe.out), 3) << probe.out;
+            }
+            const std::string settings[] = {installed, missing};
+            for (int i = 0; i < 2; ++i) {
+                run_result result = run_limited(flag, kib, settings[i], ALLOCATION_FAILURES, " report");
+                if (describe_status(result.status) == "exited with 127" && result.out.empty())
+                    continue;
+                SCOPED_TRACE(settings[i]);
+                EXPECT_EQ(describe_status(result.status), "exited with 0") << result.err;
+                const report r = read_report(result.out.substr(0, result.out.find('\n')));
+                expect_sound(r, answers[i]);
+                // Where the installed locale still loads, the missing one is the C locale's.
+                if (i == 1 && r.answer != "0|8|") {
+                    EXPECT_EQ(r.answer, c_answer);
+                    ++missing_checked;
+                }
+            }
+        }
+        EXPECT_GT(reference_runs_from, 0) << "the reference program ran under none of the -" << flag << " limits";
+        EXPECT_GT(missing_checked, 0) << "no missing locale was looked up under the -" << flag << " limits";
     }
-    EXPECT_GT(reference_runs_from, 0) << "the reference program ran under none of the limits";
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+// Memory stays flat however many calls a process makes, under a setting the process first meets
+// after many others, with LOCPATH set (glibc's newlocale loses a copy of it at every load).
+#include "host_calendar.h"
+#include "probe_request.h"
+
+#include <cstdlib>
+#include <malloc.h>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::size_t in_use()
+{
+    return mallinfo2().uordblks;
+}
+
+int call()
+{
+    const SYSTEMTIME date = probe_date();
+    char text[64];
+    return GetDateFormatA(LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR, &date, PROBE_PICTURE, text, sizeof text);
+}
+
+TEST(SettingsMemory, StaysFlatOverAMillionCallsPastManySettings)
+{
+    setenv("LOCPATH", test_support::locale_dir().c_str(), 1);
+    for (int setting = 1; setting <= 49; ++setting) {
+        setenv("LC_ALL", ("ja_JP.UTF-8@setting" + std::to_string(setting)).c_str(), 1);
+        ASSERT_GT(call(), 0) << setting;
+    }
+    for (int i = 0; i < 1000; ++i)
+        call();
+    const std::size_t before = in_use();
+    for (int i = 0; i < 1'000'000; ++i)
+        call();
+    EXPECT_EQ(in_use(), before) << "bytes in use after a million calls under the 49th setting";
+}
+
+}  // namespace
