@@ -88,8 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     text.push_back('\0');
     block.shrink_to_fit();
 
+    // Room for a few eras, so that longer lists take the other way.
+    era room[2];
     locale_service::era_calendar calendar;
-    check(locale_service::read_era_calendar({text.data(), block.data(), claimed}, &calendar),
+    check(locale_service::read_era_calendar({text.data(), block.data(), claimed}, room, &calendar),
           "could not read the calendar");
     const std::size_t expected_count = claimed < entries.size() ? claimed : entries.size();
     check(calendar.count == expected_count, "read another number of eras than the list holds");
@@ -115,6 +117,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(result == locale_service::era_search::found, "no era found where an entry holds the day");
         check(found.name.data() == calendar.eras[first].name.data(), "found another era than the first");
     }
-    locale_service::free_era_calendar(&calendar);
+    locale_service::free_era_calendar(&calendar, room);
     return 0;
 }

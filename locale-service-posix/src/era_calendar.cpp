@@ -64,13 +64,13 @@ std::uint32_t entries_in(const char* text, std::uint32_t count)
 
 }  // namespace
 
-bool locale_service::read_era_calendar(era_data data, era_calendar* out)
+bool locale_service::read_era_calendar(era_data data, std::span<era> room, era_calendar* out)
 {
     *out = {nullptr, 0};
     const std::uint32_t count = entries_in(data.text, data.count);
     if (count == 0)
         return true;
-    auto* eras = static_cast<era*>(std::malloc(count * sizeof(era)));
+    auto* eras = count <= room.size() ? room.data() : static_cast<era*>(std::malloc(count * sizeof(era)));
     if (!eras)
         return false;
     const char* p = data.records;
@@ -80,9 +80,10 @@ bool locale_service::read_era_calendar(era_data data, era_calendar* out)
     return true;
 }
 
-void locale_service::free_era_calendar(era_calendar* calendar)
+void locale_service::free_era_calendar(era_calendar* calendar, std::span<era> room)
 {
-    std::free(calendar->eras);
+    if (calendar->eras != room.data())
+        std::free(calendar->eras);
     *calendar = {nullptr, 0};
 }
 

@@ -11,13 +11,13 @@
 #include <cstring>
 #include <langinfo.h>
 #include <new>
-#include <pthread.h>
+#include <sched.h>
 
 namespace {
 
 using namespace locale_service;
 
-constexpr int block_size = 48;
+constexpr int block_size = 16;
 
 struct stored_locale {
     char name[longest_name + 1] = {};
@@ -35,7 +35,30 @@ struct block {
 };
 
 constinit block first_block;
-constinit pthread_mutex_t adding = PTHREAD_MUTEX_INITIALIZER;
+
+// Held only while a locale is loaded or its names read, which few calls ever do: a thread that
+// finds it held gives way until it is free. Not a pthread mutex: its two functions would cost
+// every run two symbol bindings, some 1,500 instructions, for a lock no run contends for.
+class {
+public:
+    void lock()
+    {
+        while (held_.test_and_set(std::memory_order_acquire))
+            sched_yield();
+    }
+    void unlock() { held_.clear(std::memory_order_release); }
+
+private:
+    std::atomic_flag held_ = ATOMIC_FLAG_INIT;
+} constinit adding;
+
+// Copies the text `from` and its zero to `to`. A loop of its own, not memcpy: one C library
+// function fewer for a run to bind.
+void copy_text(char* to, const char* from)
+{
+    while ((*to++ = *from++) != '\0') {
+    }
+}
 
 host_locale* stored_for(const user_setting& setting)
 {
@@ -64,10 +87,9 @@ const char* kept(const char* locpath)
                 return b->entries[i].locpath;
         }
     }
-    const std::size_t size = std::strlen(locpath) + 1;
-    char* copy = static_cast<char*>(std::malloc(size));
+    char* copy = static_cast<char*>(std::malloc(std::strlen(locpath) + 1));
     if (copy)
-        std::memcpy(copy, locpath, size);
+        copy_text(copy, locpath);
     return copy;
 }
 
@@ -91,7 +113,7 @@ era_data era_data_of(locale_t names)
 DWORD load(const char* name, host_locale* out)
 {
     errno = 0;
-    locale_t names = names_one_locale(name) ? newlocale(LC_TIME_MASK, name, nullptr) : nullptr;
+    locale_t names = newlocale(LC_TIME_MASK, name, nullptr);
     if (!names) {
         if (errno == ENOMEM)
             return ERROR_NOT_ENOUGH_MEMORY;
@@ -99,7 +121,7 @@ DWORD load(const char* name, host_locale* out)
         if (!names)
             return ERROR_NOT_ENOUGH_MEMORY;
     }
-    if (!read_era_calendar(era_data_of(names), &out->calendar)) {
+    if (!read_era_calendar(era_data_of(names), out->era_room, &out->calendar)) {
         freelocale(names);
         return ERROR_NOT_ENOUGH_MEMORY;
     }
@@ -141,13 +163,13 @@ host_locale* add(const user_setting& setting, DWORD* error)
         return nullptr;
     entry.locpath = kept(setting.locpath);
     if (!entry.locpath) {
-        free_era_calendar(&entry.locale.calendar);
+        free_era_calendar(&entry.locale.calendar, entry.locale.era_room);
         freelocale(entry.locale.locale);
         entry.locale.locale = nullptr;
         *error = ERROR_NOT_ENOUGH_MEMORY;
         return nullptr;
     }
-    std::memcpy(entry.name, setting.name, std::strlen(setting.name) + 1);
+    copy_text(entry.name, setting.name);
     b->used.store(used + 1, std::memory_order_release);
     return &entry.locale;
 }
@@ -169,26 +191,26 @@ host_locale* locale_service::find_locale(LCID id, DWORD* error)
         *error = ERROR_INVALID_PARAMETER;
         return nullptr;
     }
-    // A name too long to be a key names nothing glibc looks up.
-    if (strnlen(setting.name, longest_name + 1) > longest_name)
+    // The C locale, as setlocale finds it for these, without a key too long for the store.
+    if (!names_one_locale(setting.name))
         setting.name = "C";
     if (host_locale* found = stored_for(setting))
         return found;
-    pthread_mutex_lock(&adding);
+    adding.lock();
     host_locale* found = add(setting, error);
-    pthread_mutex_unlock(&adding);
+    adding.unlock();
     return found;
 }
 
 const calendar_names& locale_service::names_of(host_locale& locale)
 {
     if (!locale.names_read.load(std::memory_order_acquire)) {
-        pthread_mutex_lock(&adding);
+        adding.lock();
         if (!locale.names_read.load(std::memory_order_relaxed)) {
             locale.names.read(locale.locale);
             locale.names_read.store(true, std::memory_order_release);
         }
-        pthread_mutex_unlock(&adding);
+        adding.unlock();
     }
     return locale.names;
 }

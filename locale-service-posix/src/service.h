@@ -63,14 +63,15 @@ struct era {
 
 // A locale's eras, in the order of its entries.
 struct era_calendar {
-    era* eras;  // from malloc, null where there are none
+    era* eras;  // in the room it was read into, or from malloc; null where there are none
     std::size_t count;
 };
 
 // Reads the eras of `data`, up to its count or its text's first empty entry, whichever comes
-// first. False where the table could not be allocated.
-bool read_era_calendar(era_data data, era_calendar* out);
-void free_era_calendar(era_calendar* calendar);
+// first, into `room` where they fit, else into a table from malloc. False where the table could
+// not be allocated.
+bool read_era_calendar(era_data data, std::span<era> room, era_calendar* out);
+void free_era_calendar(era_calendar* calendar, std::span<era> room);
 
 // A date as an era calendar counts it.
 struct era_date {
@@ -114,6 +115,9 @@ private:
 struct host_locale {
     locale_t locale = nullptr;
     era_calendar calendar = {nullptr, 0};
+    // Room for as many eras as any of glibc's locales has (ja_JP, 11), so that a run need not
+    // bind malloc, some 900 instructions, where nothing else makes it.
+    era era_room[12] = {};
     std::atomic<bool> names_read{false};  // read when a picture first needs them
     calendar_names names;
 };
