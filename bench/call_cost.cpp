@@ -1,5 +1,6 @@
 // call_cost PAIR SIDE COUNT: makes COUNT warm calls of one side of a pair inside measured_calls,
-// for callgrind to count (bench/run). A pair is a request to GetDateFormatA and the same work
+// for callgrind to count (bench/run). Compiled apart from the library, without whole-program
+// optimization, as a program that links the library is. A pair is a request to GetDateFormatA and the same work
 // done with glibc; the sides:
 //   stand-in   GetDateFormatA(LOCALE_USER_DEFAULT, ...)
 //   host       the setting resolved with getenv (LC_ALL, else LC_TIME, else LANG), checked to be
@@ -48,9 +49,13 @@ const char* setting()
     return "C";
 }
 
+// Called through a pointer the compiler cannot see through, as a program that links the library
+// calls it: nothing is specialized for the constant arguments.
+int(WINAPI* volatile get_date_format)(LCID, DWORD, const SYSTEMTIME*, LPCSTR, LPSTR, int) = GetDateFormatA;
+
 [[gnu::noinline]] int stand_in()
 {
-    return GetDateFormatA(LOCALE_USER_DEFAULT, chosen->flags, &date, chosen->picture, text, sizeof text);
+    return get_date_format(LOCALE_USER_DEFAULT, chosen->flags, &date, chosen->picture, text, sizeof text);
 }
 
 [[gnu::noinline]] int host()

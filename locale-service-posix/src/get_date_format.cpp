@@ -67,9 +67,11 @@ int format(host_locale& locale, DWORD flags, const SYSTEMTIME* lpDate, LPCSTR pi
         }
     }
 
-    const picture_needs needs = scan_picture(picture);
-    const calendar_names* names = needs.names ? &names_of(locale) : nullptr;
-    const std::uint64_t text = render_picture(picture, needs, names, when, out);
+    // A locale's names are read only once a picture needs them: a run whose picture has none never
+    // reads them.
+    std::uint64_t text = render_picture(picture, names_if_read(locale), when, out);
+    if (text == needs_names)
+        text = render_picture(picture, &names_of(locale), when, out);
     // The count includes the terminating zero, and must be an int.
     if (text >= INT_MAX || (!out.empty() && text >= out.size()))
         return fail(ERROR_INSUFFICIENT_BUFFER);

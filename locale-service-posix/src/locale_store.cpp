@@ -60,7 +60,8 @@ void copy_text(char* to, const char* from)
     }
 }
 
-host_locale* stored_for(const user_setting& setting)
+// Inlined, as a call's first step.
+[[gnu::always_inline]] inline host_locale* stored_for(const user_setting& setting)
 {
     for (block* b = &first_block; b; b = b->next.load(std::memory_order_acquire)) {
         const int used = b->used.load(std::memory_order_acquire);
@@ -174,6 +175,21 @@ host_locale* add(const user_setting& setting, DWORD* error)
     return &entry.locale;
 }
 
+// The locale for a setting that is not in the store by its own name.
+[[gnu::noinline]] host_locale* find_unstored(user_setting setting, DWORD* error)
+{
+    // The C locale, as setlocale finds it for these, without a key too long for the store.
+    if (!names_one_locale(setting.name)) {
+        setting.name = "C";
+        if (host_locale* found = stored_for(setting))
+            return found;
+    }
+    adding.lock();
+    host_locale* found = add(setting, error);
+    adding.unlock();
+    return found;
+}
+
 }  // namespace
 
 host_locale* locale_service::find_locale(LCID id, DWORD* error)
@@ -191,15 +207,14 @@ host_locale* locale_service::find_locale(LCID id, DWORD* error)
         *error = ERROR_INVALID_PARAMETER;
         return nullptr;
     }
-    // The C locale, as setlocale finds it for these, without a key too long for the store.
-    if (!names_one_locale(setting.name))
-        setting.name = "C";
     if (host_locale* found = stored_for(setting))
         return found;
-    adding.lock();
-    host_locale* found = add(setting, error);
-    adding.unlock();
-    return found;
+    return find_unstored(setting, error);
+}
+
+const calendar_names* locale_service::names_if_read(const host_locale& locale)
+{
+    return locale.names_read.load(std::memory_order_acquire) ? &locale.names : nullptr;
 }
 
 const calendar_names& locale_service::names_of(host_locale& locale)

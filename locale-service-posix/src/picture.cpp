@@ -58,6 +58,14 @@ struct sink {
     // |value| with at least `digits` digits, or only its last `digits` digits where `last` is set.
     void put_number(long value, int digits, bool last = false)
     {
+        if (digits == 4 && value >= 0 && value < 10000) {  // a year as most pictures write it
+            const auto high = static_cast<unsigned>(value) / 100, low = static_cast<unsigned>(value) % 100;
+            put(two_digits.pairs[high][0]);
+            put(two_digits.pairs[high][1]);
+            put(two_digits.pairs[low][0]);
+            put(two_digits.pairs[low][1]);
+            return;
+        }
         char text[24];
         char* const end = text + sizeof text;
         char* p = end;
@@ -106,10 +114,10 @@ piece piece_at(const char* p)
 // The end of the run of the byte that starts at `p`.
 const char* run_end(const char* p)
 {
-    const char c = *p;
-    while (*++p == c) {
-    }
-    return p;
+    const char* end = p + 1;
+    while (*end == *p)
+        ++end;
+    return end;
 }
 
 // Past the quoted text that starts after an opening quote at p - 1, writing it to `s` where given.
@@ -127,35 +135,32 @@ const char* past_quoted(const char* p, sink* s)
     return p;
 }
 
-}  // namespace
-
-locale_service::picture_needs locale_service::scan_picture(const char* picture)
+// Whether the picture from `p` on, outside quotes, has a day number.
+bool has_day_number(const char* p)
 {
-    picture_needs needs{};
-    for (const char* p = picture; *p;) {
-        const piece kind = piece_at(p);
-        if (kind == quote) {
+    while (*p) {
+        if (*p == '\'') {
             p = p[1] == '\'' ? p + 2 : past_quoted(p + 1, nullptr);
-        } else if (kind == day_element || kind == month_element) {
+        } else if (*p == 'd') {
             const char* end = run_end(p);
-            if (end - p > 2)
-                needs.names = true;
-            else if (kind == day_element)
-                needs.day_number = true;
+            if (end - p <= 2)
+                return true;
             p = end;
         } else {
             ++p;
         }
     }
-    return needs;
+    return false;
 }
 
-std::uint64_t locale_service::render_picture(const char* picture, const picture_needs& needs,
-                                           const calendar_names* names, const calendar_date& when, std::span<char> out)
+}  // namespace
+
+std::uint64_t locale_service::render_picture(const char* picture, const calendar_names* names,
+                                           const calendar_date& when, std::span<char> out)
 {
     const year_month_day& date = when.date;
-    const month_form form = needs.day_number ? month_form::beside_day : month_form::alone;
     sink s{out};
+    bool day_number_seen = false;
     for (const char* p = picture;;) {
         const piece kind = piece_at(p);
         if (kind == text) {
@@ -184,6 +189,9 @@ std::uint64_t locale_service::render_picture(const char* picture, const picture_
         case day_element:
             if (size <= 2) {
                 s.put_small(static_cast<unsigned>(date.day()), size);
+                day_number_seen = true;
+            } else if (!names) {
+                return needs_names;
             } else {
                 s.put(names->day(weekday{sys_days{date}}, length));
             }
@@ -191,8 +199,11 @@ std::uint64_t locale_service::render_picture(const char* picture, const picture_
         case month_element:
             if (size <= 2) {
                 s.put_small(static_cast<unsigned>(date.month()), size);
+            } else if (!names) {
+                return needs_names;
             } else {
-                s.put(names->month(date.month(), length, form));
+                const bool beside_day = day_number_seen || has_day_number(p);
+                s.put(names->month(date.month(), length, beside_day ? month_form::beside_day : month_form::alone));
             }
             break;
         case year_element: {

@@ -128,24 +128,22 @@ host_locale* find_locale(LCID id, DWORD* error);
 
 // The locale's day and month names, read from it the first time they are asked for.
 const calendar_names& names_of(host_locale& locale);
+// Its names where they have been read, else null.
+const calendar_names* names_if_read(const host_locale& locale);
 
 // The picture language (picture.cpp).
-
-struct picture_needs {
-    bool names;       // a day or month name
-    bool day_number;  // d or dd, beside which a month name takes its form for that
-};
-picture_needs scan_picture(const char* picture);
 
 struct calendar_date {
     std::chrono::year_month_day date;
     const era_date* era;  // null: the Gregorian calendar, which names no era
 };
 
-// Renders `picture`, which scan_picture read as `needs`, for `when` with `names` (which may be
-// null where the picture needs none), writes at most out.size() bytes of it and returns the size
-// of the whole rendering.
-std::uint64_t render_picture(const char* picture, const picture_needs& needs, const calendar_names* names,
-                             const calendar_date& when, std::span<char> out);
+// What render_picture returns where the picture has a day or month name and no names were given.
+inline constexpr std::uint64_t needs_names = UINT64_MAX;
+
+// Renders `picture` for `when` with `names`, writes at most out.size() bytes of it and returns the
+// size of the whole rendering; or needs_names, where `names` is null and the picture needs them.
+std::uint64_t render_picture(const char* picture, const calendar_names* names, const calendar_date& when,
+                             std::span<char> out);
 
 }  // namespace locale_service

@@ -34,14 +34,18 @@ locale_service::user_setting locale_service::read_user_setting()
             if (e[0] != 'L')
                 continue;
             const char* value;
-            if (!lc_all && (value = value_in(e, "LC_ALL=")))
-                lc_all = value;
-            else if (!lc_time && (value = value_in(e, "LC_TIME=")))
-                lc_time = value;
-            else if (!lang && (value = value_in(e, "LANG=")))
-                lang = value;
-            else if (!locpath && (value = value_in(e, "LOCPATH=")))
-                locpath = value;
+            if (e[1] == 'C') {
+                if (!lc_all && (value = value_in(e + 2, "_ALL=")))
+                    lc_all = value;
+                else if (!lc_time && (value = value_in(e + 2, "_TIME=")))
+                    lc_time = value;
+            } else if (e[1] == 'A') {
+                if (!lang && (value = value_in(e + 2, "NG=")))
+                    lang = value;
+            } else if (e[1] == 'O') {
+                if (!locpath && (value = value_in(e + 2, "CPATH=")))
+                    locpath = value;
+            }
         }
     }
     const char* name = lc_all && *lc_all ? lc_all : lc_time && *lc_time ? lc_time : lang && *lang ? lang : "C";
