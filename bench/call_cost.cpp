@@ -3,8 +3,8 @@
 // optimization, as a program that links the library is. A pair is a request to GetDateFormatA and the same work
 // done with glibc; the sides:
 //   stand-in   GetDateFormatA(LOCALE_USER_DEFAULT, ...)
-//   host       the setting resolved with getenv (LC_ALL, else LC_TIME, else LANG), checked to be
-//              the one whose locale_t is at hand, then strftime_l
+//   host       the setting resolved with getenv (LC_ALL, else LC_TIME, else LANG) and LOCPATH,
+//              both checked to be the ones whose locale_t is at hand, then strftime_l
 //   strftime   strftime_l alone, with the locale_t at hand
 //   nothing    an empty function, whose cost bench/run takes off the others
 #include <windows.h>
@@ -35,6 +35,7 @@ SYSTEMTIME date;
 std::tm probe_tm;
 char text[64];
 char held_setting[256];
+char held_locpath[256];
 locale_t held;
 
 const char* const names[] = {"LC_ALL", "LC_TIME", "LANG"};
@@ -49,6 +50,12 @@ const char* setting()
     return "C";
 }
 
+const char* locpath()
+{
+    const char* value = std::getenv("LOCPATH");
+    return value ? value : "";
+}
+
 // Called through a pointer the compiler cannot see through, as a program that links the library
 // calls it: nothing is specialized for the constant arguments.
 int(WINAPI* volatile get_date_format)(LCID, DWORD, const SYSTEMTIME*, LPCSTR, LPSTR, int) = GetDateFormatA;
@@ -60,8 +67,7 @@ int(WINAPI* volatile get_date_format)(LCID, DWORD, const SYSTEMTIME*, LPCSTR, LP
 
 [[gnu::noinline]] int host()
 {
-    const char* name = setting();
-    if (std::strcmp(name, held_setting) != 0)
+    if (std::strcmp(setting(), held_setting) != 0 || std::strcmp(locpath(), held_locpath) != 0)
         return 0;
     return static_cast<int>(strftime_l(text, sizeof text, chosen->format, &probe_tm, held));
 }
@@ -117,6 +123,7 @@ int main(int argc, char** argv)
     probe_tm.tm_mday = 1;
     probe_tm.tm_wday = 1;  // a Monday
     std::snprintf(held_setting, sizeof held_setting, "%s", setting());
+    std::snprintf(held_locpath, sizeof held_locpath, "%s", locpath());
     held = newlocale(LC_TIME_MASK, held_setting, nullptr);
     if (!held || call() <= 0) {  // the first call loads what the others find
         std::fprintf(stderr, "call_cost: %s %s failed in this locale\n", argv[1], argv[2]);
