@@ -7,7 +7,7 @@
 //              both checked to be the ones whose locale_t is at hand, then strftime_l
 //   strftime   strftime_l alone, with the locale_t at hand
 //   nothing    an empty function, whose cost bench/run takes off the others
-#include <windows.h>
+#include "probe_request.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -116,10 +116,8 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    date.wYear = 1100;
-    date.wMonth = 1;
-    date.wDay = 1;
-    probe_tm.tm_year = 1100 - 1900;
+    date = probe_date();
+    probe_tm.tm_year = PROBE_YEAR - 1900;
     probe_tm.tm_mday = 1;
     probe_tm.tm_wday = 1;  // a Monday
     std::snprintf(held_setting, sizeof held_setting, "%s", setting());

@@ -3,7 +3,7 @@
 // atexit handler and in a static destructor. Each destructor's object is made before the first
 // call of its thread, and each changes LC_ALL before it calls. Prints a line a call:
 //   <moment>|<LC_ALL>|<ret>|<error>|<text>
-#include <windows.h>
+#include "probe_request.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,13 +13,10 @@ namespace {
 
 void report(const char* moment)
 {
-    SYSTEMTIME date{};
-    date.wYear = 1100;
-    date.wMonth = 1;
-    date.wDay = 1;
+    const SYSTEMTIME date = probe_date();
     char text[64] = {};
     SetLastError(0);
-    int ret = GetDateFormatA(LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR, &date, "ggyy", text, sizeof text);
+    int ret = GetDateFormatA(LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR, &date, PROBE_PICTURE, text, sizeof text);
     DWORD error = GetLastError();
     std::printf("%s|%s|%d|%u|%.64s\n", moment, std::getenv("LC_ALL"), ret, static_cast<unsigned>(error), text);
     std::fflush(stdout);

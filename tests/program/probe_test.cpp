@@ -15,7 +15,6 @@ using test_support::run_result;
 
 namespace {
 
-const test_support::civil_date probe_date{1100, 1, 1};
 
 run_result run_probe(std::vector<std::string> environment, run_options options = {})
 {
@@ -40,15 +39,15 @@ TEST(Probe, ReportsWhatTheUsersCalendarSaysOf1100)
         {{"LC_ALL=C"}, "error: 0\nret: 3\n00\n"},
         {{"LC_ALL=xx_LATE.UTF-8"}, outside},
         // What the host's own formatter gives as era and era year, in each locale's code set.
-        {{"LC_ALL=ja_JP.EUC-JP"}, success(host_era_and_year("ja_JP.EUC-JP", probe_date))},
-        {{"LC_ALL=zh_TW.UTF-8"}, success(host_era_and_year("zh_TW.UTF-8", probe_date))},
-        {{"LC_ALL=th_TH.UTF-8"}, success(host_era_and_year("th_TH.UTF-8", probe_date))},
+        {{"LC_ALL=ja_JP.EUC-JP"}, success(host_era_and_year("ja_JP.EUC-JP", test_support::probe_day))},
+        {{"LC_ALL=zh_TW.UTF-8"}, success(host_era_and_year("zh_TW.UTF-8", test_support::probe_day))},
+        {{"LC_ALL=th_TH.UTF-8"}, success(host_era_and_year("th_TH.UTF-8", test_support::probe_day))},
         // No era calendar: the Gregorian year, and no era name.
-        {{"LC_ALL=en_US.UTF-8"}, success(host_strftime("en_US.UTF-8", "%y", probe_date))},
+        {{"LC_ALL=en_US.UTF-8"}, success(host_strftime("en_US.UTF-8", "%y", test_support::probe_day))},
         {{"LC_ALL=xx_NOT_INSTALLED.UTF-8"}, "error: 0\nret: 3\n00\n"},
         {{}, "error: 0\nret: 3\n00\n"},
         // The setting is LC_ALL, else LC_TIME, else LANG, each only where it is not empty.
-        {{"LC_TIME=ja_JP.UTF-8"}, success(host_era_and_year("ja_JP.UTF-8", probe_date))},
+        {{"LC_TIME=ja_JP.UTF-8"}, success(host_era_and_year("ja_JP.UTF-8", test_support::probe_day))},
         {{"LANG=xx_LATE.UTF-8"}, outside},
         {{"LC_ALL=", "LC_TIME=", "LANG=xx_LATE.UTF-8"}, outside},
         {{"LC_ALL=", "LC_TIME=xx_LATE.UTF-8", "LANG=ja_JP.UTF-8"}, outside},

@@ -78,8 +78,8 @@ TEST_F(DateFormat, ChecksItsArgumentsAndFlags)
 TEST_F(DateFormat, WritesNothingPastTheCapacity)
 {
     use_setting("ja_JP.UTF-8");
-    SYSTEMTIME date = date_of({1100, 1, 1});
-    const std::string text = host_era_and_year("ja_JP.UTF-8", {1100, 1, 1});
+    SYSTEMTIME date = probe_date();
+    const std::string text = host_era_and_year("ja_JP.UTF-8", probe_day);
     const int needed = static_cast<int>(text.size()) + 1;
     constexpr char guard = '\x5a';
     for (int capacity : {0, 1, needed - 1, needed, needed + 1, 63}) {
@@ -342,8 +342,8 @@ TEST_F(DateFormat, FollowsTheUsersSettingAtEveryCall)
 TEST_F(DateFormat, AnswersRightlyPastTheSettingsTheProcessKeeps)
 {
     // glibc loads a locale whatever its modifier names: settings without end for one locale.
-    const SYSTEMTIME st = date_of({1100, 1, 1});
-    const std::string era = host_era_and_year("ja_JP.UTF-8", {1100, 1, 1});
+    const SYSTEMTIME st = probe_date();
+    const std::string era = host_era_and_year("ja_JP.UTF-8", probe_day);
     for (int i = 0; i < 100; ++i) {
         use_setting("ja_JP.UTF-8@setting" + std::to_string(i));
         ASSERT_EQ(format(LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR, &st, "ggyy"), success(era)) << i;

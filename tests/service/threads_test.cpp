@@ -12,7 +12,7 @@ namespace {
 TEST_F(DateFormat, ThreadsCallingAtOnceGetTheAnswersOfOne)
 {
     use_setting("ja_JP.UTF-8");
-    const civil_date date{1100, 1, 1};
+    const civil_date date = probe_day;
     const struct request {
         LCID locale;
         DWORD flags;

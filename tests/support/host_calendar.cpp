@@ -72,7 +72,7 @@ std::string host_era_and_year(const std::string& locale_name, civil_date date)
 
 std::string probe_answer(const std::string& locale_name)
 {
-    const civil_date probe{1100, 1, 1};
+    const civil_date probe = probe_day;
     const host_locale host(locale_name);
     std::string text;
     if (host.era_entries().empty()) {

@@ -2,6 +2,8 @@
 // date formatter are checked against.
 #pragma once
 
+#include "probe_request.h"
+
 #include <locale.h>
 #include <string>
 #include <vector>
@@ -12,6 +14,9 @@ struct civil_date {
     int year;
     unsigned month, day;
 };
+
+// The probe's date, 1 January 1100.
+inline constexpr civil_date probe_day{PROBE_YEAR, 1, 1};
 
 // "2020-5-1": for naming a date in a test's trace.
 std::string to_string(civil_date date);
