@@ -156,7 +156,7 @@ bool has_day_number(const char* p)
 }  // namespace
 
 std::uint64_t locale_service::render_picture(const char* picture, const calendar_names* names,
-                                           const calendar_date& when, std::span<char> out)
+                                             const calendar_date& when, std::span<char> out)
 {
     const year_month_day& date = when.date;
     sink s{out};

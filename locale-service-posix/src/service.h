@@ -54,10 +54,10 @@ struct era_data {
 using era_day = std::array<std::int32_t, 3>;
 
 struct era {
-    era_day low, high;       // the days the era holds, both included, whichever was written first
-    std::int32_t start_year; // of the start date, since 1900
-    std::int32_t offset;     // the era year in the start year
-    std::int32_t step;       // what the era year grows by in each year after the start year
+    era_day low, high;        // the days the era holds, both included, whichever was written first
+    std::int32_t start_year;  // of the start date, since 1900
+    std::int32_t offset;      // the era year in the start year
+    std::int32_t step;        // what the era year grows by in each year after the start year
     std::string_view name;
 };
 

@@ -92,7 +92,8 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "fail") == 0) {
         failing = std::atol(argv[2]);
     } else if (argc != 2 || (std::strcmp(argv[1], "count") != 0 && std::strcmp(argv[1], "report") != 0)) {
-        std::fprintf(stderr, "usage: allocation_failures count | allocation_failures fail N | allocation_failures report\n");
+        std::fprintf(stderr,
+                     "usage: allocation_failures count | allocation_failures fail N | allocation_failures report\n");
         return 2;
     }
     real_newlocale = reinterpret_cast<decltype(real_newlocale)>(dlsym(RTLD_NEXT, "newlocale"));

@@ -25,8 +25,8 @@ public:
     {
         fs::remove_all(root_);
         fs::create_directories(root_ / "empty");
-        for (const char* broken : {"missing", "directory", "garbage", "truncated", "unreadable", "miscounted",
-                                   "miscounted-unsigned"}) {
+        for (const char* broken :
+             {"missing", "directory", "garbage", "truncated", "unreadable", "miscounted", "miscounted-unsigned"}) {
             fs::create_directories(root_ / broken);
             fs::copy(real_, root_ / broken / "ja_JP.UTF-8", fs::copy_options::recursive);
         }
@@ -131,7 +131,9 @@ TEST(HostileSettings, NameWhatSetlocaleFindsForThem)
         {"control bytes", {tests, "LANG=ja_JP\x01\x1b[2J.UTF-8"}},
         {"a newline", {tests, "LANG=ja_JP.UTF-8\n"}},
         {"a lone continuation byte", {tests, "LC_ALL=\x80"}},
-        {"LANG changed under an empty LC_ALL", {tests, "LC_ALL=", "LANG=ja_JP.UTF-8"}, {"call", "LANG=zh_TW.UTF-8", "call"}},
+        {"LANG changed under an empty LC_ALL",
+         {tests, "LC_ALL=", "LANG=ja_JP.UTF-8"},
+         {"call", "LANG=zh_TW.UTF-8", "call"}},
         {"LANG unset under an empty LC_ALL", {tests, "LC_ALL=", "LANG=ja_JP.UTF-8"}, {"call", "-LANG", "call"}},
     };
     for (const script& s : scripts)

@@ -11,8 +11,8 @@ namespace {
 
 TEST(LateCalls, AnswerForTheSettingInForceAtAnyMomentOfTheProcess)
 {
-    test_support::run_result result = test_support::run(
-        LATE_CALLS, {.environment = {"LOCPATH=" + test_support::locale_dir(), "LC_ALL=ja_JP.UTF-8"}});
+    test_support::run_result result =
+        test_support::run(LATE_CALLS, {.environment = {"LOCPATH=" + test_support::locale_dir(), "LC_ALL=ja_JP.UTF-8"}});
     EXPECT_EQ(test_support::describe_status(result.status), "exited with 0");
     EXPECT_EQ(result.err, "");
 

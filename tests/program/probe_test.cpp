@@ -15,7 +15,6 @@ using test_support::run_result;
 
 namespace {
 
-
 run_result run_probe(std::vector<std::string> environment, run_options options = {})
 {
     environment.push_back("LOCPATH=" + locale_dir());

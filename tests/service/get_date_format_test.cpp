@@ -312,10 +312,14 @@ TEST_F(DateFormat, FollowsTheUsersSettingAtEveryCall)
         LCID locale;
         std::string era;
     } cases[] = {
-        {"ja_JP.UTF-8", LOCALE_USER_DEFAULT, reiwa},    {"xx_LATE.UTF-8", LOCALE_USER_DEFAULT, late},
-        {"xx_LATE.UTF-8", LOCALE_SYSTEM_DEFAULT, late}, {"xx_LATE.UTF-8", LOCALE_INVARIANT, ""},
-        {"ja_JP.UTF-8", LOCALE_SYSTEM_DEFAULT, reiwa},  {"xx_NOT_INSTALLED.UTF-8", LOCALE_USER_DEFAULT, ""},
-        {"ja_JP.UTF-8", LOCALE_USER_DEFAULT, reiwa},    {"", LOCALE_USER_DEFAULT, ""},
+        {"ja_JP.UTF-8", LOCALE_USER_DEFAULT, reiwa},
+        {"xx_LATE.UTF-8", LOCALE_USER_DEFAULT, late},
+        {"xx_LATE.UTF-8", LOCALE_SYSTEM_DEFAULT, late},
+        {"xx_LATE.UTF-8", LOCALE_INVARIANT, ""},
+        {"ja_JP.UTF-8", LOCALE_SYSTEM_DEFAULT, reiwa},
+        {"xx_NOT_INSTALLED.UTF-8", LOCALE_USER_DEFAULT, ""},
+        {"ja_JP.UTF-8", LOCALE_USER_DEFAULT, reiwa},
+        {"", LOCALE_USER_DEFAULT, ""},
         // A list of categories, as setlocale(LC_ALL, NULL) writes it, names no one locale.
         {"LC_TIME=ja_JP.UTF-8;", LOCALE_USER_DEFAULT, ""},
         {"LC_CTYPE=C;LC_TIME=ja_JP.UTF-8", LOCALE_USER_DEFAULT, ""},
