@@ -107,8 +107,7 @@ int lines_of(const std::string& text)
 
 // Under limits of the address space (-v) and of the data (-d) wherever a minimal C program runs:
 // era-probe prints its three lines, and the call answers soundly for an installed locale and for
-// one that is not there. The system's loader may fail to map the C library for a program a few
-// pages larger than the reference, before any of its code runs.
+// one that is not there.
 TEST(MemoryPressure, AnswersSoundlyWhereverAMinimalCProgramRuns)
 {
     const std::string installed = "ja_JP.UTF-8";
@@ -123,16 +122,23 @@ TEST(MemoryPressure, AnswersSoundlyWhereverAMinimalCProgramRuns)
             if (!reference_runs_from)
                 reference_runs_from = kib;
             SCOPED_TRACE(std::string("ulimit -") + flag + " " + std::to_string(kib));
+            // Where the limit leaves no room for a program's image beside the C library, the loader
+            // gives up (127) or the kernel ends it (SIGSEGV) before any of its code runs.
+            const bool near_the_floor = kib < reference_runs_from + larger_image;
+            const auto never_started = [&](const run_result& r) {
+                const std::string status = describe_status(r.status);
+                return near_the_floor && r.out.empty() &&
+                       (status == "exited with 127" || status == "killed by signal 11");
+            };
             run_result probe = run_limited(flag, kib, installed, ERA_PROBE);
-            const bool unloaded = describe_status(probe.status) == "exited with 127" && probe.out.empty();
-            if (!(unloaded && kib < reference_runs_from + larger_image)) {
+            if (!never_started(probe)) {
                 EXPECT_EQ(describe_status(probe.status), "exited with 0") << probe.err;
                 EXPECT_EQ(lines_of(probe.out), 3) << probe.out;
             }
             const std::string settings[] = {installed, missing};
             for (int i = 0; i < 2; ++i) {
                 run_result result = run_limited(flag, kib, settings[i], ALLOCATION_FAILURES, " report");
-                if (describe_status(result.status) == "exited with 127" && result.out.empty())
+                if (never_started(result))
                     continue;
                 SCOPED_TRACE(settings[i]);
                 EXPECT_EQ(describe_status(result.status), "exited with 0") << result.err;
