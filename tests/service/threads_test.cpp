@@ -45,5 +45,31 @@ TEST_F(DateFormat, ThreadsCallingAtOnceGetTheAnswersOfOne)
         EXPECT_EQ(wrong[i], 0) << "thread " << i << ", picture " << requests[i % std::size(requests)].picture;
 }
 
+// Threads that meet one new setting at once, setting after setting, as the store grows past its
+// first blocks: each setting is added once while the others look it up.
+TEST_F(DateFormat, ThreadsMeetingNewSettingsAtOnceGetTheAnswersOfOne)
+{
+    const std::string era = host_era_and_year("ja_JP.UTF-8", probe_day);
+    constexpr int settings = 40, threads_per_setting = 6;
+    for (int setting = 0; setting < settings; ++setting) {
+        // Set while no other thread runs: the environment is the process's.
+        use_setting("ja_JP.UTF-8@threads" + std::to_string(setting));
+        std::latch start(threads_per_setting);
+        std::vector<std::thread> threads;
+        int wrong[threads_per_setting] = {};
+        for (int i = 0; i < threads_per_setting; ++i) {
+            threads.emplace_back([&, i] {
+                const SYSTEMTIME st = probe_date();
+                start.arrive_and_wait();
+                wrong[i] = !(format(LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR, &st, PROBE_PICTURE) == success(era));
+            });
+        }
+        for (std::thread& t : threads)
+            t.join();
+        for (int i = 0; i < threads_per_setting; ++i)
+            EXPECT_EQ(wrong[i], 0) << "setting " << setting << ", thread " << i;
+    }
+}
+
 }  // namespace
 }  // namespace test_support
