@@ -219,13 +219,13 @@ const calendar_names* locale_service::names_if_read(const host_locale& locale)
 
 const calendar_names& locale_service::names_of(host_locale& locale)
 {
-    if (!locale.names_read.load(std::memory_order_acquire)) {
-        adding.lock();
-        if (!locale.names_read.load(std::memory_order_relaxed)) {
-            locale.names.read(locale.locale);
-            locale.names_read.store(true, std::memory_order_release);
-        }
-        adding.unlock();
+    if (const calendar_names* names = names_if_read(locale))
+        return *names;
+    adding.lock();
+    if (!locale.names_read.load(std::memory_order_relaxed)) {
+        locale.names.read(locale.locale);
+        locale.names_read.store(true, std::memory_order_release);
     }
+    adding.unlock();
     return locale.names;
 }
