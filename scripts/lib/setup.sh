@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What scripts/test and scripts/survey share, sourced by both: the Debian packages they need,
 # installed where missing, with root used for apt alone.
 
@@ -14,9 +15,12 @@ need_packages() {
     [ ${#missing[@]} -eq 0 ] && return 0
     local as_root=()
     if [ "$(id -u)" -ne 0 ]; then
-        if ! command -v sudo >/dev/null; then
+        # sudo asks for a password at a terminal, and elsewhere may only go on without one.
+        local ask_sudo=(sudo -v)
+        [ -t 0 ] || ask_sudo=(sudo -n true)
+        if ! command -v sudo >/dev/null || ! "${ask_sudo[@]}"; then
             echo "$who needs these Debian packages: ${missing[*]}" >&2
-            echo "install them as root (apt-get install ${missing[*]}) and run it again" >&2
+            echo "install them as root ($(printf '%q ' apt-get install "${missing[@]}")) and run it again" >&2
             exit 1
         fi
         as_root=(sudo)
@@ -48,7 +52,7 @@ writable() {
     for folder; do
         if [ -e "$folder" ] && [ ! -w "$folder" ]; then
             echo "$who: $folder belongs to $(stat -c %U "$folder"), perhaps from a run as root;" \
-                "remove it (sudo rm -rf $folder) and run $who again" >&2
+                "remove it ($(printf 'sudo rm -rf %q' "$PWD/$folder")) and run $who again" >&2
             exit 1
         fi
     done

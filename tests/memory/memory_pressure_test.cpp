@@ -91,13 +91,16 @@ TEST(MemoryPressure, EachAllocationOfTheFirstCallMayFail)
     }
 }
 
-// Runs `program` with `args` under `ulimit -FLAG kib`.
+// Runs `program`, with `arg` where given, under `ulimit -FLAG kib`. The program's path and its
+// argument reach the shell as its own arguments, never as part of its script.
 run_result run_limited(const char* flag, long kib, const std::string& setting, const std::string& program,
-                       const std::string& args = "")
+                       const std::string& arg = "")
 {
-    return run("/bin/sh", {.args = {"-c", std::string("ulimit -") + flag + " " + std::to_string(kib) + " && exec " +
-                                              program + args},
-                           .environment = {"LOCPATH=" + locale_dir(), "LC_ALL=" + setting}});
+    std::vector<std::string> args{"-c", std::string("ulimit -") + flag + " " + std::to_string(kib) + " && exec \"$@\"",
+                                  "sh", program};
+    if (!arg.empty())
+        args.push_back(arg);
+    return run("/bin/sh", {.args = args, .environment = {"LOCPATH=" + locale_dir(), "LC_ALL=" + setting}});
 }
 
 int lines_of(const std::string& text)
@@ -137,7 +140,7 @@ TEST(MemoryPressure, AnswersSoundlyWhereverAMinimalCProgramRuns)
             }
             const std::string settings[] = {installed, missing};
             for (int i = 0; i < 2; ++i) {
-                run_result result = run_limited(flag, kib, settings[i], ALLOCATION_FAILURES, " report");
+                run_result result = run_limited(flag, kib, settings[i], ALLOCATION_FAILURES, "report");
                 if (never_started(result))
                     continue;
                 SCOPED_TRACE(settings[i]);
