@@ -20,7 +20,9 @@ need_packages() {
         [ -t 0 ] || ask_sudo=(sudo -n true)
         if ! command -v sudo >/dev/null || ! "${ask_sudo[@]}"; then
             echo "$who needs these Debian packages: ${missing[*]}" >&2
-            echo "install them as root ($(printf '%q ' apt-get install "${missing[@]}")) and run it again" >&2
+            local command
+            command=$(printf '%q ' apt-get install "${missing[@]}")
+            echo "install them as root (${command% }) and run it again" >&2
             exit 1
         fi
         as_root=(sudo)

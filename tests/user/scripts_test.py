@@ -1,0 +1,309 @@
+#!/usr/bin/env python3
+"""scripts_test.py SOURCE: the project's own scripts do what they say, each run from a scratch copy
+with the programs it calls, where their answers matter, replaced by small fakes on PATH:
+scripts/test runs every workflow and adds up their JUnit files; setup.sh installs what is
+missing and tells a user whom sudo refuses how to install as root; compile-locale replaces only
+a compiled locale; the fuzz scripts skip at FUZZ_SECONDS=0 and are bounded by it otherwise."""
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import textwrap
+import unittest
+
+SOURCE = pathlib.Path(sys.argv.pop(1)).resolve()
+
+
+def fake(folder, name, script):
+    """Writes an executable sh script NAME into FOLDER."""
+    path = pathlib.Path(folder) / name
+    path.write_text("#!/bin/sh\n" + textwrap.dedent(script))
+    path.chmod(0o755)
+
+
+def run(command, cwd, path=None, env=None):
+    environment = dict(os.environ)
+    environment.pop("FUZZ_SECONDS", None)
+    if path:
+        environment["PATH"] = f"{path}:{environment['PATH']}"
+    environment.update(env or {})
+    return subprocess.run(command, cwd=cwd, env=environment, capture_output=True, text=True, stdin=subprocess.DEVNULL)
+
+
+class Scratch(unittest.TestCase):
+    def setUp(self):
+        self.work = pathlib.Path(tempfile.mkdtemp(prefix="scripts test "))
+        self.addCleanup(shutil.rmtree, self.work)
+        self.fakes = self.work / "fakes"
+        self.fakes.mkdir()
+
+
+class TestScript(Scratch):
+    """scripts/test with a cmake whose workflows write the JUnit files the presets name."""
+
+    def setUp(self):
+        super().setUp()
+        self.tree = self.work / "tree"
+        shutil.copytree(SOURCE / "scripts", self.tree / "scripts")
+        fake(self.fakes, "dpkg-query", "echo 'install ok installed'\n")
+        self.calls = self.work / "calls"
+        # Each workflow's JUnit files: "tests failures errors skipped" for each, and its exit status.
+        fake(
+            self.fakes,
+            "cmake",
+            f"""\
+            [ "$1 $2" = "--workflow --preset" ] || exit 2
+            echo "$3" >>'{self.calls}'
+            exec python3 - "$3" <<'PY'
+            import json, sys
+            workflow = sys.argv[1]
+            plan = json.load(open("{self.work}/plan.json"))[workflow]
+            for path, (tests, failures, errors, skipped) in plan["junit"].items():
+                with open(path, "w") as f:
+                    f.write(f'<testsuite tests="{{tests}}" failures="{{failures}}" errors="{{errors}}" skipped="{{skipped}}"/>')
+            sys.exit(plan["status"])
+            PY
+            """,
+        )
+        for build in ("build", "build-sanitize", "build-thread"):
+            (self.tree / build).mkdir()
+
+    def plan(self, plan):
+        import json
+
+        (self.work / "plan.json").write_text(json.dumps(plan))
+
+    def test_adds_up_every_workflows_tests_and_fails_where_one_did(self):
+        cases = [
+            (
+                "all pass",
+                {},
+                {
+                    "tests": {"status": 0, "junit": {"build/junit-tests.xml": [30, 0, 0, 1]}},
+                    "sanitize": {"status": 0, "junit": {"build-sanitize/junit-sanitize.xml": [20, 0, 0, 0]}},
+                    "fuzz": {"status": 0, "junit": {"build-sanitize/junit-fuzz.xml": [3, 0, 0, 0]}},
+                    "thread": {
+                        "status": 0,
+                        "junit": {
+                            "build-thread/junit-thread.xml": [10, 0, 0, 0],
+                            "build-thread/junit-thread-repeated.xml": [2, 0, 0, 0],
+                        },
+                    },
+                },
+                ["tests", "sanitize", "fuzz", "thread"],
+                0,
+                "64 passed, 0 failed, 1 skipped",
+            ),
+            (
+                "a failing test, and a workflow that stops before its tests",
+                {},
+                {
+                    "tests": {"status": 1, "junit": {"build/junit-tests.xml": [30, 2, 1, 0]}},
+                    "sanitize": {"status": 1, "junit": {}},
+                    "fuzz": {"status": 0, "junit": {"build-sanitize/junit-fuzz.xml": [3, 0, 0, 0]}},
+                    "thread": {
+                        "status": 0,
+                        "junit": {
+                            "build-thread/junit-thread.xml": [10, 0, 0, 0],
+                            "build-thread/junit-thread-repeated.xml": [2, 0, 0, 0],
+                        },
+                    },
+                },
+                ["tests", "sanitize", "fuzz", "thread"],
+                1,
+                "42 passed, 4 failed",
+            ),
+            (
+                "no fuzzing",
+                {"FUZZ_SECONDS": "0"},
+                {
+                    "tests": {"status": 0, "junit": {"build/junit-tests.xml": [30, 0, 0, 0]}},
+                    "sanitize": {"status": 0, "junit": {"build-sanitize/junit-sanitize.xml": [20, 0, 0, 0]}},
+                    "thread": {
+                        "status": 0,
+                        "junit": {
+                            "build-thread/junit-thread.xml": [10, 0, 0, 0],
+                            "build-thread/junit-thread-repeated.xml": [2, 0, 0, 0],
+                        },
+                    },
+                },
+                ["tests", "sanitize", "thread"],
+                0,
+                "62 passed, 0 failed",
+            ),
+        ]
+        for name, env, plan, workflows, status, summary in cases:
+            with self.subTest(name):
+                self.calls.unlink(missing_ok=True)
+                for old in self.tree.glob("build*/junit-*.xml"):
+                    old.unlink()
+                # A JUnit file an earlier run left must not count.
+                (self.tree / "build-sanitize/junit-sanitize.xml").write_text('<testsuite tests="99"/>')
+                self.plan(plan)
+                result = run(["scripts/test"], self.tree, self.fakes, env)
+                self.assertEqual(self.calls.read_text().split(), workflows, result.stdout + result.stderr)
+                self.assertEqual(result.stdout.strip().splitlines()[-1], summary, result.stdout + result.stderr)
+                self.assertEqual(result.returncode, status)
+                if status:
+                    self.assertIn("workflows that failed: tests sanitize", result.stdout)
+
+
+class NeedPackages(Scratch):
+    """need_packages with apt-get and sudo replaced: what it would install, and as whom."""
+
+    def setUp(self):
+        super().setUp()
+        self.log = self.work / "log"
+        fake(self.fakes, "apt-get", f"echo \"apt-get $*\" >>'{self.log}'\n")
+
+    def need(self, uid, sudo):
+        fake(self.fakes, "id", f'[ "$1" = -u ] && echo {uid} || exec /usr/bin/id "$@"\n')
+        fake(self.fakes, "sudo", sudo)
+        return run(
+            ["bash", "-c", 'source scripts/lib/setup.sh && need_packages a-script coreutils era-probe-no-such-package'],
+            SOURCE,
+            self.fakes,
+        )
+
+    def test_installs_only_what_is_missing(self):
+        result = self.need(0, "exit 99\n")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        installs = [line for line in self.log.read_text().splitlines() if " install " in line]
+        self.assertEqual(len(installs), 1, installs)
+        self.assertTrue(installs[0].endswith(" install -y era-probe-no-such-package"), installs[0])
+
+    def test_takes_only_a_fully_installed_package_for_installed(self):
+        # What dpkg-query says of a package in each state.
+        fake(
+            self.fakes,
+            "dpkg-query",
+            """\
+            case $3 in
+            installed) printf 'install ok installed' ;;
+            removed) printf 'deinstall ok config-files' ;;
+            unpacked) printf 'install ok unpacked' ;;
+            *) echo "dpkg-query: no packages found matching $3" >&2; exit 1 ;;
+            esac
+            """,
+        )
+        fake(self.fakes, "id", '[ "$1" = -u ] && echo 0 || exec /usr/bin/id "$@"\n')
+        result = run(["bash", "-c", "source scripts/lib/setup.sh && need_packages a-script installed removed unpacked never"],
+                     SOURCE, self.fakes)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("apt-get install -y removed unpacked never\n", self.log.read_text())
+
+    def test_a_user_whom_sudo_refuses_is_told_to_install_as_root(self):
+        result = self.need(1000, "echo 'Sorry, user may not run sudo.' >&2; exit 1\n")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("install them as root (apt-get install era-probe-no-such-package) and", result.stderr)
+        self.assertFalse(self.log.exists(), "apt-get ran although sudo refused")
+
+    def test_a_user_whom_sudo_lets_in_installs_through_it(self):
+        result = self.need(1000, '[ "$1" = -n ] && shift; [ "$1" = -v ] && exit 0; exec "$@"\n')
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("install -y era-probe-no-such-package", self.log.read_text())
+
+
+class CompileLocale(Scratch):
+    def compile(self, folder, charmap="UTF-8", path=None):
+        return run(["sh", str(SOURCE / "scripts/compile-locale"), "ja_JP", charmap, str(folder)], self.work, path)
+
+    def charmap_of(self, folder):
+        result = run(["locale", "charmap"], self.work, env={"LOCPATH": str(folder.parent), "LC_ALL": folder.name})
+        return result.stdout.strip()
+
+    def test_replaces_a_compiled_locale_in_place(self):
+        locale = self.work / "locales" / "ja_JP_ours"
+        self.assertEqual(self.compile(locale, "EUC-JP").returncode, 0)
+        self.assertEqual(self.charmap_of(locale), "EUC-JP")
+        result = self.compile(locale, "UTF-8")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.charmap_of(locale), "UTF-8")
+        self.assertTrue(all(p.name.startswith("LC_") for p in locale.iterdir()), sorted(locale.iterdir()))
+        self.assertEqual(sorted(p.name for p in locale.parent.iterdir()), ["ja_JP_ours"])
+
+    def test_leaves_a_folder_that_is_not_a_compiled_locale(self):
+        cases = {
+            "a folder of other files": lambda p: (p.mkdir(), (p / "notes.txt").write_text("mine")),
+            "a compiled locale with a file of someone else's": lambda p: (
+                self.compile(p),
+                (p / "notes.txt").write_text("mine"),
+            ),
+            "a file": lambda p: p.write_text("mine"),
+            "a link to a folder": lambda p: p.symlink_to(self.work),
+        }
+        for name, make in cases.items():
+            with self.subTest(name):
+                target = self.work / name
+                make(target)
+                before = sorted(os.listdir(target)) if target.is_dir() else target.read_text()
+                result = self.compile(target)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn("not replacing it", result.stderr)
+                after = sorted(os.listdir(target)) if target.is_dir() else target.read_text()
+                self.assertEqual(after, before)
+
+    def test_fails_where_localedef_fails_or_writes_no_lc_time(self):
+        cases = {
+            "exit 0, no LC_TIME": 'mkdir -p "$6" && touch "$6/LC_CTYPE"; exit 0\n',
+            "exit 4, both written": 'mkdir -p "$6" && touch "$6/LC_CTYPE" "$6/LC_TIME"; exit 4\n',
+        }
+        for name, script in cases.items():
+            with self.subTest(name):
+                fake(self.fakes, "localedef", script)
+                target = self.work / name
+                result = self.compile(target, path=self.fakes)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertFalse(target.exists())
+                self.assertEqual([p for p in self.work.iterdir() if p.name.startswith(".compile-locale")], [])
+
+
+class FuzzScripts(Scratch):
+    """fuzz/run and fuzz/check-memory with a fake fuzzer that logs how it was started."""
+
+    def setUp(self):
+        super().setUp()
+        self.log = self.work / "fuzzer.log"
+        fake(
+            self.fakes,
+            "fuzzer",
+            f"""\
+            echo "$*" >>'{self.log}'
+            echo "stat::number_of_executed_units: 120000"
+            echo "stat::peak_rss_mb: 40"
+            """,
+        )
+
+    def script(self, name, seconds, cached="60"):
+        env = {} if seconds is None else {"FUZZ_SECONDS": seconds}
+        work = self.work / "work"
+        return run(["sh", str(SOURCE / "fuzz" / name), str(self.fakes / "fuzzer"), str(self.work), str(work), cached],
+                   self.work, env=env)
+
+    def test_zero_seconds_skips_without_running_the_fuzzer(self):
+        for name in ("run", "check-memory"):
+            with self.subTest(name):
+                result = self.script(name, "0")
+                self.assertEqual(result.returncode, 77, result.stdout + result.stderr)
+                self.assertFalse(self.log.exists())
+
+    def test_the_seconds_bound_the_run_and_the_memory_check(self):
+        for name, seconds, cached, expected in [
+            ("run", "7", "60", ["-max_total_time=7"]),
+            ("run", None, "9", ["-max_total_time=9"]),
+            ("check-memory", "7", "60", ["-runs=2000000 -max_total_time=7", "-runs=12000"]),
+        ]:
+            with self.subTest(f"{name} FUZZ_SECONDS={seconds}"):
+                self.log.unlink(missing_ok=True)
+                result = self.script(name, seconds, cached)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                runs = self.log.read_text().splitlines()
+                self.assertEqual(len(runs), len(expected), runs)
+                for line, options in zip(runs, expected):
+                    self.assertTrue(line.startswith(options), line)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
