@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""install_test.py SOURCE: the builds the README gives (the plain recipe, the program workflow),
+each from a scratch clone, then installed into a scratch prefix as the README says; the manual
+page read there with man -l and through MANPATH, its footer showing the version of project() and
+the date of the changelog's first entry."""
+import datetime
+import email.utils
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from scratch import copy_tree
+
+SOURCE = pathlib.Path(sys.argv.pop(1)).resolve()
+
+VERSION = re.search(r"project\(era-probe VERSION ([0-9.]+)", (SOURCE / "CMakeLists.txt").read_text()).group(1)
+TRAILER = re.search(r"^ -- .*>  (.*)$", (SOURCE / "packaging/changelog.in").read_text().replace("@ERA_PROBE_MAINTAINER@", "x <y>"), re.M)
+RELEASED = email.utils.parsedate_to_datetime(TRAILER.group(1)).astimezone(datetime.timezone.utc)
+
+
+def sh(command, cwd, env=None):
+    environment = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"}
+    environment.update(env or {})
+    return subprocess.run(["sh", "-c", command], cwd=cwd, env=environment, capture_output=True, text=True)
+
+
+class Install(unittest.TestCase):
+    def setUp(self):
+        self.scratch = pathlib.Path(tempfile.mkdtemp(prefix="install test "))
+        self.addCleanup(shutil.rmtree, self.scratch)
+
+    def build_and_install(self, build_command):
+        clone = self.scratch / "clone"
+        copy_tree(SOURCE, clone)
+        built = sh(build_command, clone)
+        self.assertEqual(built.returncode, 0, built.stdout + built.stderr)
+        prefix = self.scratch / "prefix"
+        installed = sh(f"cmake --install build --prefix '{prefix}'", clone)
+        self.assertEqual(installed.returncode, 0, installed.stdout + installed.stderr)
+        return clone, built, prefix
+
+    def check_installed(self, prefix):
+        files = sorted(str(p.relative_to(prefix)) for p in prefix.rglob("*") if p.is_file())
+        self.assertEqual(files, ["bin/era-probe", "share/doc/era-probe/README.md", "share/doc/era-probe/changelog.gz",
+                                 "share/doc/era-probe/copyright", "share/man/man1/era-probe.1.gz"])
+        ran = subprocess.run([str(prefix / "bin/era-probe")], env={"LC_ALL": "C"}, capture_output=True, text=True)
+        self.assertEqual(ran.stdout, "error: 0\nret: 3\n00\n")
+        footer = f"era-probe {VERSION}\\s+{RELEASED:%Y-%m-%d}\\s+ERA-PROBE\\(1\\)"
+        for name, command, env in [
+            ("man -l", f"man -l '{prefix}/share/man/man1/era-probe.1.gz'", {}),
+            ("MANPATH", "man era-probe", {"MANPATH": f"{prefix}/share/man"}),
+        ]:
+            with self.subTest(name):
+                page = sh(command, self.scratch, {"MANWIDTH": "80", "MAN_KEEP_FORMATTING": "", "PAGER": "cat",
+                                                  "MANPAGER": "cat", **env})
+                self.assertEqual(page.returncode, 0, page.stderr)
+                self.assertRegex(page.stdout, footer)
+                self.assertIn("LOCPATH", page.stdout)
+                self.assertNotIn("@", page.stdout.split("SEE ALSO")[-1])
+
+    def test_the_plain_recipe_then_install(self):
+        _, built, prefix = self.build_and_install("cmake -S . -B build && cmake --build build && build/era-probe")
+        self.assertRegex(built.stdout, r"error: -?\d+\nret: \d+\n.*\n$")
+        self.check_installed(prefix)
+
+    def test_the_program_workflow_then_install(self):
+        _, _, prefix = self.build_and_install("cmake --workflow --preset program")
+        self.check_installed(prefix)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

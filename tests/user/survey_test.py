@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""survey_test.py SOURCE: scripts/survey as a user runs it, from a scratch clone whose path holds a
+space and a command substitution, under settings of each kind: installed, uninstalled but
+compiled by the survey under another spelling, uninstalled in a UTF-8 terminal, and no setting
+at all. Every command it prints is run as printed and gives the answer printed beside it; the
+table says what the program says in each locale; nothing is run that the path names. Then the
+survey's build installs as the README says."""
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from scratch import copy_tree
+
+SOURCE = pathlib.Path(sys.argv.pop(1)).resolve()
+LOCALE_VARIABLES = ("LC_ALL", "LC_CTYPE", "LC_TIME", "LC_MESSAGES", "LC_COLLATE", "LC_NUMERIC", "LANG", "LANGUAGE")
+
+
+def environment(settings):
+    """The test's environment with no locale variable but the case's own."""
+    env = {k: v for k, v in os.environ.items() if k not in LOCALE_VARIABLES and k != "LOCPATH"}
+    env.update(settings)
+    return env
+
+
+def installed(name):
+    result = subprocess.run(["locale"], env={"PATH": os.environ["PATH"], "LC_ALL": name}, capture_output=True, text=True)
+    return "Cannot set" not in result.stderr
+
+
+def codeset_of(label):
+    codeset = label.split(".", 1)[1] if "." in label else "UTF-8"
+    return {"SJIS": "SHIFT_JIS"}.get(codeset, codeset)
+
+
+class Survey(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = pathlib.Path(tempfile.mkdtemp(prefix="survey test "))
+        cls.clone = cls.scratch / "a b$(touch pwned)" / "era-probe"
+        copy_tree(SOURCE, cls.clone)
+        cls.probe = cls.clone / "build" / "era-probe"
+        cls.locales = cls.clone / "build" / "locales"
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.scratch)
+
+    def survey(self, settings):
+        result = subprocess.run([str(self.clone / "scripts" / "survey")], cwd=self.scratch, env=environment(settings),
+                                capture_output=True, stdin=subprocess.DEVNULL)
+        out = result.stdout.decode("utf-8", "backslashreplace")
+        self.assertEqual(result.returncode, 0, out + result.stderr.decode(errors="replace"))
+        return out, result.stderr.decode(errors="replace")
+
+    def shell(self, command, settings):
+        """A printed command, run by a shell as a user would paste it."""
+        return subprocess.run(["bash", "-c", command], cwd=self.scratch, env=environment(settings), capture_output=True)
+
+    def answer(self, label):
+        """What the program says with LC_ALL=label under the survey's locales."""
+        out = subprocess.run([str(self.probe)], env={"LOCPATH": str(self.locales), "LC_ALL": label},
+                             capture_output=True).stdout
+        lines = out.split(b"\n")
+        return lines[0].split(b" ")[1].decode(), lines[1].split(b" ")[1].decode(), lines[2]
+
+    def table(self, out):
+        rows = {}
+        for line in out.splitlines():
+            if line.startswith("| `"):
+                cells = [cell.strip() for cell in line.strip("|").split("|")]
+                if cells[1] != "error":  # the header
+                    rows[cells[0].split("`")[1]] = cells
+        return rows
+
+    def check_table(self, out, terminal_shows):
+        rows = self.table(out)
+        self.assertGreaterEqual(len(rows), 3, out)
+        for label, (_, error, ret, text, byte_column) in rows.items():
+            with self.subTest(row=label):
+                want_error, want_ret, want_text = self.answer(label)
+                self.assertEqual((error, ret), (want_error, want_ret))
+                codeset = codeset_of(label)
+                hexed = " ".join(f"{b:02x}" for b in want_text)
+                if not want_text:
+                    self.assertEqual((text, byte_column), ("(empty)", ""))
+                elif terminal_shows or want_text.isascii():
+                    shown = subprocess.run(["iconv", "-f", codeset, "-t", "UTF-8"], input=want_text,
+                                           capture_output=True).stdout.decode()
+                    self.assertEqual(text, shown)
+                    self.assertEqual(byte_column, "" if codeset == "UTF-8" else hexed)
+                else:
+                    self.assertEqual((text, byte_column), ("(not shown)", hexed))
+        return rows
+
+    def printed_command(self, out, after):
+        lines = out.splitlines()
+        for i, line in enumerate(lines):
+            if after in line:
+                return lines[i + 1].strip(), [l.strip() for l in lines[i + 2:i + 5]]
+        return None, None
+
+    def test_a_setting_of_each_kind(self):
+        # setting, what the survey should say it read, whether the host has that locale, the locale
+        # of the survey's whose answer the printed command gives (None: no command), and whether
+        # the terminal shows every row's text.
+        cases = [
+            ({"LANG": "C.UTF-8"}, "LANG=C.UTF-8", True, None, True),
+            ({"LC_ALL": "xx_LATE.UTF-8", "LC_TIME": "ja_JP.UTF-8", "LANG": "th_TH"}, "LC_ALL=xx_LATE.UTF-8", False,
+             "xx_LATE.UTF-8", True),
+            ({"LC_TIME": "ja_JP.utf8", "LANG": "C.UTF-8"}, "LC_TIME=ja_JP.utf8", False, "ja_JP.UTF-8", True),
+            ({"LANG": "th_TH"}, "LANG=th_TH", False, "th_TH.TIS-620", False),
+            ({"LC_ALL": "zh_TW"}, "LC_ALL=zh_TW", False, "zh_TW.BIG5", False),
+            ({"LC_ALL": "fr_FR.UTF-8"}, "LC_ALL=fr_FR.UTF-8", False, None, True),
+            ({"LANG": "ja_JP.UTF-8"}, "LANG=ja_JP.UTF-8", False, "ja_JP.UTF-8", True),
+            ({}, "none of LC_ALL, LC_TIME and LANG is set", True, None, False),
+            ({"LC_ALL": "POSIX", "LANG": "C.UTF-8"}, "LC_ALL=POSIX", True, None, False),
+        ]
+        for settings, said, host_has, answer_of, terminal_shows in cases:
+            with self.subTest(settings=settings):
+                setting = next((v for k in ("LC_ALL", "LC_TIME", "LANG") if (v := settings.get(k))), "C")
+                if not host_has and installed(setting):
+                    self.skipTest(f"{setting} is installed on this host")
+                out, err = self.survey(settings)
+                self.assertNotRegex(err, "warning|setlocale|Cannot")
+                self.assertIn(f"Your setting: {said}, ", out)
+                self.assertEqual(f"Your setting: {said}, a locale of this host" in out, host_has, out)
+                rows = self.check_table(out, terminal_shows)
+
+                command, printed = self.printed_command(out, "this gives your answer:")
+                if answer_of is None:
+                    self.assertIsNone(command, out)
+                else:
+                    self.assertIsNotNone(command, out)
+                    ran = self.shell(command, settings)
+                    lines = ran.stdout.split(b"\n")
+                    self.assertEqual([l.decode("utf-8", "backslashreplace").strip() for l in lines[:3]], printed)
+                    _, error, ret, _, _ = rows[answer_of]
+                    self.assertEqual(lines[:3], [f"error: {error}".encode(), f"ret: {ret}".encode(),
+                                                 self.answer(answer_of)[2]])
+
+                hint = re.search(r"every row shows its text: (.*)$", out, re.M)
+                self.assertEqual(hint is not None, not terminal_shows, out)
+                if hint:
+                    variable = "LC_ALL" if "LC_ALL" in settings else "LANG"
+                    self.assertTrue(hint.group(1).startswith(f"{variable}=C.UTF-8 "), hint.group(1))
+                    ran = self.shell(hint.group(1), settings)
+                    self.assertEqual(ran.returncode, 0, ran.stderr)
+                    self.assertNotIn(b"(not shown)", ran.stdout)
+        self.assertEqual(list(self.scratch.rglob("pwned")), [])
+
+    def test_its_build_installs(self):
+        self.survey({"LANG": "C.UTF-8"})
+        prefix = self.scratch / "installed here"
+        result = subprocess.run(["cmake", "--install", "build", "--prefix", str(prefix)], cwd=self.clone,
+                                capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        for file in ("bin/era-probe", "share/man/man1/era-probe.1.gz", "share/doc/era-probe/README.md",
+                     "share/doc/era-probe/changelog.gz", "share/doc/era-probe/copyright"):
+            self.assertTrue((prefix / file).is_file(), file)
+        ran = subprocess.run([str(prefix / "bin/era-probe")], env={"LOCPATH": str(self.locales),
+                                                                    "LC_ALL": "ja_JP.UTF-8"}, capture_output=True)
+        self.assertEqual(ran.stdout, "error: 0\nret: 9\n西暦00\n".encode())
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
