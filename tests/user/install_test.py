@@ -69,8 +69,19 @@ class Install(unittest.TestCase):
         self.check_installed(prefix)
 
     def test_the_program_workflow_then_install(self):
-        _, _, prefix = self.build_and_install("cmake --workflow --preset program")
+        _, built, prefix = self.build_and_install("cmake --workflow --preset program && build/era-probe")
+        self.assertRegex(built.stdout, r"error: -?\d+\nret: \d+\n.*\n$")
         self.check_installed(prefix)
+
+
+    def test_a_refused_sanitizer_is_not_kept(self):
+        clone = self.scratch / "clone"
+        copy_tree(SOURCE, clone)
+        refused = sh("cmake -S . -B build -DERA_PROBE_SANITIZE=memory", clone)
+        self.assertNotEqual(refused.returncode, 0)
+        self.assertIn("no longer in the cache", refused.stderr)
+        again = sh("cmake -S . -B build", clone)
+        self.assertEqual(again.returncode, 0, again.stderr)
 
 
 if __name__ == "__main__":

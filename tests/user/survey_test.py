@@ -153,6 +153,13 @@ class Survey(unittest.TestCase):
                     self.assertNotIn(b"(not shown)", ran.stdout)
         self.assertEqual(list(self.scratch.rglob("pwned")), [])
 
+    def test_one_row_by_hand(self):
+        out, _ = self.survey({"LANG": "C.UTF-8"})
+        _, error, ret, text, _ = self.table(out)["zh_TW.UTF-8"]
+        ran = subprocess.run(["sh", "-c", 'LOCPATH="$PWD/build/locales" LC_ALL=zh_TW.UTF-8 build/era-probe'],
+                             cwd=self.clone, env=environment({}), capture_output=True, text=True)
+        self.assertEqual(ran.stdout, f"error: {error}\nret: {ret}\n{text}\n")
+
     def test_its_build_installs(self):
         self.survey({"LANG": "C.UTF-8"})
         prefix = self.scratch / "installed here"
