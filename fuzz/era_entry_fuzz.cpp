@@ -2,14 +2,16 @@
 //   bytes 0-3    the day to look up, days from 1970-01-01, little-endian and signed
 //   bytes 4-7    the era count the locale claims, little-endian
 //   the rest     entries, each 32 bytes of record words (direction, offset, start and end
-//                dates) and then its name, up to a zero byte or the input's end
-// The entries are laid out as localedef lays them out, in a block of their exact size, beside
-// the entries' text, which ends with an empty entry as it does in a locale's data.
+//                dates), then its name and its format, each up to a zero byte or the input's end
+// The entries are laid out as localedef lays them out, in a block of their exact size: the era
+// reader must read nothing outside it, and find no era where the count claims more records than
+// the block holds.
 #include "fuzz_check.h"
 #include "service.h"
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,13 +32,33 @@ std::uint32_t word(const std::uint8_t* p)
 
 struct entry {
     std::uint8_t words[32];
-    std::string name;
+    std::string name, format;
+
+    std::int32_t at(int i) const
+    {
+        std::int32_t w;
+        std::memcpy(&w, words + 4 * i, sizeof w);
+        return w;
+    }
+    era_day start() const { return {at(2), at(3), at(4)}; }
+    era_day end() const { return {at(5), at(6), at(7)}; }
 };
 
+// The text from `at` up to a zero byte or the input's end, moving `at` past it.
+std::string take_text(const std::uint8_t* data, std::size_t size, std::size_t* at)
+{
+    const auto* stop = static_cast<const std::uint8_t*>(std::memchr(data + *at, 0, size - *at));
+    const std::size_t length = stop ? static_cast<std::size_t>(stop - (data + *at)) : size - *at;
+    std::string text(reinterpret_cast<const char*>(data + *at), length);
+    *at += length + (stop ? 1 : 0);
+    return text;
+}
+
+// A text in 32-bit characters, as localedef writes the wide forms.
 void put_wide(std::vector<char>& block, const std::string& text)
 {
     for (char c : text + '\0') {
-        const wchar_t w = static_cast<unsigned char>(c);
+        const std::uint32_t w = static_cast<unsigned char>(c);
         const char* bytes = reinterpret_cast<const char*>(&w);
         block.insert(block.end(), bytes, bytes + sizeof w);
     }
@@ -45,10 +67,19 @@ void put_wide(std::vector<char>& block, const std::string& text)
 // Where an era written from `e` holds `day`, counted as glibc counts it.
 bool holds(const entry& e, const era_day& day)
 {
-    era_day start, end;
-    std::memcpy(start.data(), e.words + 8, sizeof start);
-    std::memcpy(end.data(), e.words + 20, sizeof end);
-    return (start <= day && day <= end) || (end <= day && day <= start);
+    return (e.start() <= day && day <= e.end()) || (e.end() <= day && day <= e.start());
+}
+
+// The era year of `day` in the era written from `e`: its offset in the start year, one more for
+// each year after it where the era runs forward from its start ('+', start before end), one less
+// where it runs the other way, in 32-bit arithmetic.
+std::int32_t era_year(const entry& e, const era_day& day)
+{
+    const bool forward = e.start() <= e.end();
+    const bool up = (static_cast<std::uint32_t>(e.at(0)) == '+') == forward;
+    const std::uint32_t away = static_cast<std::uint32_t>(day[0]) - static_cast<std::uint32_t>(e.start()[0]);
+    const std::uint32_t offset = static_cast<std::uint32_t>(e.at(1));
+    return static_cast<std::int32_t>(up ? offset + away : offset - away);
 }
 
 }  // namespace
@@ -66,35 +97,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         entry e;
         std::memcpy(e.words, data + at, 32);
         at += 32;
-        const auto* stop = static_cast<const std::uint8_t*>(std::memchr(data + at, 0, size - at));
-        const std::size_t length = stop ? static_cast<std::size_t>(stop - (data + at)) : size - at;
-        e.name.assign(reinterpret_cast<const char*>(data + at), length);
-        at += length + (stop ? 1 : 0);
+        e.name = take_text(data, size, &at);
+        e.format = take_text(data, size, &at);
         entries.push_back(e);
     }
 
-    std::vector<char> block, text;
+    std::vector<char> laid_out;
     for (const entry& e : entries) {
-        const std::size_t start = block.size();
-        block.insert(block.end(), e.words, e.words + 32);
-        block.insert(block.end(), e.name.begin(), e.name.end());
-        block.push_back('\0');
-        block.push_back('\0');  // no format
-        block.resize(block.size() + 3 - ((block.size() - start + 3) & 3));
-        put_wide(block, e.name);
-        put_wide(block, "");
-        text.insert(text.end(), {'e', '\0'});
+        const std::size_t start = laid_out.size();
+        laid_out.insert(laid_out.end(), e.words, e.words + 32);
+        laid_out.insert(laid_out.end(), e.name.begin(), e.name.end());
+        laid_out.push_back('\0');
+        laid_out.insert(laid_out.end(), e.format.begin(), e.format.end());
+        laid_out.push_back('\0');
+        laid_out.resize(laid_out.size() + 3 - ((laid_out.size() - start + 3) & 3));
+        put_wide(laid_out, e.name);
+        put_wide(laid_out, e.format);
     }
-    text.push_back('\0');
-    block.shrink_to_fit();
+    // In an allocation of its own size, so that a read past it is a finding.
+    const std::unique_ptr<char[]> block(new char[laid_out.size()]);
+    std::memcpy(block.get(), laid_out.data(), laid_out.size());
 
     // Room for a few eras, so that longer lists take the other way.
     era room[2];
     locale_service::era_calendar calendar;
-    check(locale_service::read_era_calendar({text.data(), block.data(), claimed}, room, &calendar),
+    check(locale_service::read_era_calendar({std::string_view(block.get(), laid_out.size()), claimed}, room, &calendar),
           "could not read the calendar");
-    const std::size_t expected_count = claimed < entries.size() ? claimed : entries.size();
-    check(calendar.count == expected_count, "read another number of eras than the list holds");
+    const std::size_t expected_count = claimed <= entries.size() ? claimed : 0;
+    check(calendar.count == expected_count, "read another number of eras than the records hold");
+    check(calendar.defined == (claimed != 0), "an era calendar where the count says none, or none where it says one");
     for (std::size_t i = 0; i < calendar.count; ++i) {
         const era& e = calendar.eras[i];
         check(e.name == entries[i].name, "an era's name is not its entry's");
@@ -109,13 +140,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t first = 0;
     while (first < calendar.count && !holds(entries[first], day))
         ++first;
-    if (calendar.count == 0) {
+    if (claimed == 0) {
         check(result == locale_service::era_search::no_eras, "an era in a calendar without eras");
     } else if (first == calendar.count) {
-        check(result == locale_service::era_search::outside, "an era found where no entry holds the day");
+        check(result == locale_service::era_search::outside, "an era found where no readable entry holds the day");
     } else {
         check(result == locale_service::era_search::found, "no era found where an entry holds the day");
         check(found.name.data() == calendar.eras[first].name.data(), "found another era than the first");
+        check(found.name == entries[first].name, "the era's name is not its entry's");
+        check(found.year == era_year(entries[first], day), "the era year is not the one its record's words give");
     }
     locale_service::free_era_calendar(&calendar, room);
     return 0;

@@ -67,11 +67,7 @@ int format(host_locale& locale, DWORD flags, const SYSTEMTIME* lpDate, LPCSTR pi
         }
     }
 
-    // A locale's names are read only once a picture needs them: a run whose picture has none never
-    // reads them.
-    std::uint64_t text = render_picture(picture, names_if_read(locale), when, out);
-    if (text == needs_names)
-        text = render_picture(picture, &names_of(locale), when, out);
+    const std::uint64_t text = render_picture(picture, locale, when, out);
     // The count includes the terminating zero, and must be an int.
     if (text >= INT_MAX || (!out.empty() && text >= out.size()))
         return fail(ERROR_INSUFFICIENT_BUFFER);
@@ -93,5 +89,8 @@ extern "C" int WINAPI GetDateFormatA(LCID Locale, DWORD dwFlags, const SYSTEMTIM
     host_locale* locale = find_locale(Locale, &error);
     if (!locale)
         return fail(error);
-    return format(*locale, dwFlags, lpDate, lpFormat, std::span<char>(lpDateStr, static_cast<std::size_t>(cchDate)));
+    const int ret =
+        format(*locale, dwFlags, lpDate, lpFormat, std::span<char>(lpDateStr, static_cast<std::size_t>(cchDate)));
+    release_locale(locale);
+    return ret;
 }

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <langinfo.h>
 #include <new>
-#include <sched.h>
+#include <pthread.h>
 
 namespace {
 
@@ -27,7 +27,7 @@ struct stored_locale {
 static_assert(sizeof stored_locale::name == longest_name + 1, "a key holds the longest name and its zero");
 
 // Entries below `used` are complete and never change again, but for their names, read once when
-// first needed. Adding an entry or a block, or reading names, takes `adding`.
+// first needed. Adding an entry or a block, or reading names, takes store_lock.
 struct block {
     stored_locale entries[block_size];
     std::atomic<int> used{0};
@@ -36,29 +36,8 @@ struct block {
 
 constinit block first_block;
 
-// Held only while a locale is loaded or its names read, which few calls ever do: a thread that
-// finds it held gives way until it is free. Not a pthread mutex: its two functions would cost
-// every run two symbol bindings, some 1,500 instructions, for a lock no run contends for.
-class {
-public:
-    void lock()
-    {
-        while (held_.test_and_set(std::memory_order_acquire))
-            sched_yield();
-    }
-    void unlock() { held_.clear(std::memory_order_release); }
-
-private:
-    std::atomic_flag held_ = ATOMIC_FLAG_INIT;
-} constinit adding;
-
-// Copies the text `from` and its zero to `to`. A loop of its own, not memcpy: one C library
-// function fewer for a run to bind.
-void copy_text(char* to, const char* from)
-{
-    while ((*to++ = *from++) != '\0') {
-    }
-}
+// Constant-initialized and never destroyed, so that it serves at any moment of the process's life.
+pthread_mutex_t store_lock = PTHREAD_MUTEX_INITIALIZER;
 
 // Inlined, as a call's first step.
 [[gnu::always_inline]] inline host_locale* stored_for(const user_setting& setting)
@@ -76,9 +55,9 @@ void copy_text(char* to, const char* from)
     return nullptr;
 }
 
-// A copy of `locpath` that lives as long as the store: one already there, or a new one. Null
-// where it could not be allocated.
-const char* kept(const char* locpath)
+// The store's copy of `locpath`, shared by every entry loaded under it: one already there, or a
+// new one. Null where it could not be allocated.
+const char* shared_locpath(const char* locpath)
 {
     if (!*locpath)
         return "";
@@ -88,23 +67,30 @@ const char* kept(const char* locpath)
                 return b->entries[i].locpath;
         }
     }
-    char* copy = static_cast<char*>(std::malloc(std::strlen(locpath) + 1));
+    const std::size_t size = std::strlen(locpath) + 1;
+    char* copy = static_cast<char*>(std::malloc(size));
     if (copy)
-        copy_text(copy, locpath);
+        std::memcpy(copy, locpath, size);
     return copy;
 }
 
 era_data era_data_of(locale_t names)
 {
 #ifdef __GLIBC__
-    // The count is a 32-bit word, in a pointer whose other bits are not part of it (they are not
-    // even zero for a locale loaded from a file).
-    const auto count = reinterpret_cast<std::uintptr_t>(nl_langinfo_l(_NL_TIME_ERA_NUM_ENTRIES, names));
-    return {nl_langinfo_l(ERA, names), nl_langinfo_l(_NL_TIME_ERA_ENTRIES, names), static_cast<std::uint32_t>(count)};
+    // The count is the 32-bit word of the union nl_langinfo_l hands back as a pointer: its first
+    // four bytes, whatever the byte order. The records end where the next item's data begins.
+    const char* count_item = nl_langinfo_l(_NL_TIME_ERA_NUM_ENTRIES, names);
+    std::uint32_t count;
+    static_assert(sizeof count_item >= sizeof count);
+    std::memcpy(&count, &count_item, sizeof count);
+    const char* records = nl_langinfo_l(_NL_TIME_ERA_ENTRIES, names);
+    const char* next = nl_langinfo_l(_NL_WABDAY_1, names);
+    const auto size = next > records ? static_cast<std::size_t>(next - records) : 0;
+    return {std::string_view(records, size), count};
 #else
     // Other C libraries keep no compiled era entries to read.
     (void)names;
-    return {"", nullptr, 0};
+    return {{}, 0};
 #endif
 }
 
@@ -130,6 +116,13 @@ DWORD load(const char* name, host_locale* out)
     return ERROR_SUCCESS;
 }
 
+void unload(host_locale* locale)
+{
+    free_era_calendar(&locale->calendar, locale->era_room);
+    freelocale(locale->locale);
+    locale->locale = nullptr;
+}
+
 // The block with room for one more entry: the last one, or a new one after it. Null where a new
 // one could not be allocated.
 block* block_with_room()
@@ -147,11 +140,34 @@ block* block_with_room()
     return added;
 }
 
-host_locale* add(const user_setting& setting, DWORD* error)
+// The locale `loaded`, moved out of the store's entry into memory of its own, for one call.
+host_locale* for_this_call_alone(host_locale* loaded, DWORD* error)
 {
-    host_locale* found = stored_for(setting);
-    if (found)
-        return found;
+    void* room = std::malloc(sizeof(host_locale));
+    if (!room) {
+        unload(loaded);
+        *error = ERROR_NOT_ENOUGH_MEMORY;
+        return nullptr;
+    }
+    auto* alone = new (room) host_locale{};
+    alone->locale = loaded->locale;
+    alone->calendar = loaded->calendar;
+    if (loaded->calendar.eras == loaded->era_room) {
+        std::memcpy(alone->era_room, loaded->era_room, sizeof alone->era_room);
+        alone->calendar.eras = alone->era_room;
+    }
+    alone->kept = false;
+    loaded->locale = nullptr;
+    loaded->calendar = {nullptr, 0, false};
+    return alone;
+}
+
+// Loads the locale for `setting` into the store, under store_lock. newlocale reads LOCPATH
+// itself: where another thread changed it meanwhile, what was loaded may come from either
+// folder, and serves this call alone rather than stand for the life of the process under the
+// wrong key.
+host_locale* store_new(const user_setting& setting, DWORD* error)
+{
     block* b = block_with_room();
     if (!b) {
         *error = ERROR_NOT_ENOUGH_MEMORY;
@@ -162,21 +178,21 @@ host_locale* add(const user_setting& setting, DWORD* error)
     *error = load(setting.name, &entry.locale);
     if (*error != ERROR_SUCCESS)
         return nullptr;
-    entry.locpath = kept(setting.locpath);
+    if (std::strcmp(read_user_setting().locpath, setting.locpath) != 0)
+        return for_this_call_alone(&entry.locale, error);
+    entry.locpath = shared_locpath(setting.locpath);
     if (!entry.locpath) {
-        free_era_calendar(&entry.locale.calendar, entry.locale.era_room);
-        freelocale(entry.locale.locale);
-        entry.locale.locale = nullptr;
+        unload(&entry.locale);
         *error = ERROR_NOT_ENOUGH_MEMORY;
         return nullptr;
     }
-    copy_text(entry.name, setting.name);
+    std::strcpy(entry.name, setting.name);
     b->used.store(used + 1, std::memory_order_release);
     return &entry.locale;
 }
 
 // The locale for a setting that is not in the store by its own name.
-[[gnu::noinline]] host_locale* find_unstored(user_setting setting, DWORD* error)
+[[gnu::noinline]] host_locale* load_setting(user_setting setting, DWORD* error)
 {
     // The C locale, as setlocale finds it for these, without a key too long for the store.
     if (!names_one_locale(setting.name)) {
@@ -184,9 +200,11 @@ host_locale* add(const user_setting& setting, DWORD* error)
         if (host_locale* found = stored_for(setting))
             return found;
     }
-    adding.lock();
-    host_locale* found = add(setting, error);
-    adding.unlock();
+    pthread_mutex_lock(&store_lock);
+    host_locale* found = stored_for(setting);
+    if (!found)
+        found = store_new(setting, error);
+    pthread_mutex_unlock(&store_lock);
     return found;
 }
 
@@ -209,23 +227,27 @@ host_locale* locale_service::find_locale(LCID id, DWORD* error)
     }
     if (host_locale* found = stored_for(setting))
         return found;
-    return find_unstored(setting, error);
+    return load_setting(setting, error);
 }
 
-const calendar_names* locale_service::names_if_read(const host_locale& locale)
+void locale_service::release_locale(host_locale* locale)
 {
-    return locale.names_read.load(std::memory_order_acquire) ? &locale.names : nullptr;
+    if (locale->kept)
+        return;
+    unload(locale);
+    locale->~host_locale();
+    std::free(locale);
 }
 
 const calendar_names& locale_service::names_of(host_locale& locale)
 {
-    if (const calendar_names* names = names_if_read(locale))
-        return *names;
-    adding.lock();
+    if (locale.names_read.load(std::memory_order_acquire))
+        return locale.names;
+    pthread_mutex_lock(&store_lock);
     if (!locale.names_read.load(std::memory_order_relaxed)) {
         locale.names.read(locale.locale);
         locale.names_read.store(true, std::memory_order_release);
     }
-    adding.unlock();
+    pthread_mutex_unlock(&store_lock);
     return locale.names;
 }

@@ -93,16 +93,16 @@ struct sink {
 };
 
 // What each byte is to the reader: an element letter, a quote, the end, or text to copy.
-enum piece : unsigned char { text, day_element, month_element, year_element, era_element, quote, end };
+enum class piece : unsigned char { text, day, month, year, era, quote, end };
 
 constexpr std::array<piece, 256> pieces = [] {
     std::array<piece, 256> kinds{};
-    kinds['d'] = day_element;
-    kinds['M'] = month_element;
-    kinds['y'] = year_element;
-    kinds['g'] = era_element;
-    kinds['\''] = quote;
-    kinds['\0'] = end;
+    kinds['d'] = piece::day;
+    kinds['M'] = piece::month;
+    kinds['y'] = piece::year;
+    kinds['g'] = piece::era;
+    kinds['\''] = piece::quote;
+    kinds['\0'] = piece::end;
     return kinds;
 }();
 
@@ -155,21 +155,21 @@ bool has_day_number(const char* p)
 
 }  // namespace
 
-std::uint64_t locale_service::render_picture(const char* picture, const calendar_names* names,
-                                             const calendar_date& when, std::span<char> out)
+std::uint64_t locale_service::render_picture(const char* picture, host_locale& locale, const calendar_date& when,
+                                             std::span<char> out)
 {
     const year_month_day& date = when.date;
     sink s{out};
     bool day_number_seen = false;
     for (const char* p = picture;;) {
         const piece kind = piece_at(p);
-        if (kind == text) {
+        if (kind == piece::text) {
             do
                 s.put(*p);
-            while (piece_at(++p) == text);
+            while (piece_at(++p) == piece::text);
             continue;
         }
-        if (kind == quote) {
+        if (kind == piece::quote) {
             if (p[1] == '\'') {
                 s.put('\'');
                 p += 2;
@@ -178,7 +178,7 @@ std::uint64_t locale_service::render_picture(const char* picture, const calendar
             }
             continue;
         }
-        if (kind == end)
+        if (kind == piece::end)
             return s.size;
 
         const char* run = run_end(p);
@@ -186,27 +186,24 @@ std::uint64_t locale_service::render_picture(const char* picture, const calendar
         p = run;
         const name_length length = size == 3 ? name_length::abbreviated : name_length::full;
         switch (kind) {
-        case day_element:
+        case piece::day:
             if (size <= 2) {
                 s.put_small(static_cast<unsigned>(date.day()), size);
                 day_number_seen = true;
-            } else if (!names) {
-                return needs_names;
             } else {
-                s.put(names->day(weekday{sys_days{date}}, length));
+                s.put(names_of(locale).day(weekday{sys_days{date}}, length));
             }
             break;
-        case month_element:
+        case piece::month:
             if (size <= 2) {
                 s.put_small(static_cast<unsigned>(date.month()), size);
-            } else if (!names) {
-                return needs_names;
             } else {
                 const bool beside_day = day_number_seen || has_day_number(p);
-                s.put(names->month(date.month(), length, beside_day ? month_form::beside_day : month_form::alone));
+                s.put(names_of(locale).month(date.month(), length,
+                                             beside_day ? month_form::beside_day : month_form::alone));
             }
             break;
-        case year_element: {
+        case piece::year: {
             const long y = when.era ? when.era->year : static_cast<int>(date.year());
             if (size <= 2)
                 s.put_number(y, static_cast<int>(size), true);

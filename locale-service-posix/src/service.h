@@ -41,11 +41,10 @@ bool names_one_locale(const char* name);
 
 // The era calendar (era_calendar.cpp).
 
-// A locale's era entries as glibc's localedef compiled them: `count` records one after another,
-// beside the entries' text, which ends where an empty entry stands.
+// A locale's era entries as glibc's localedef compiled them: the bytes that hold the records, and
+// the count of records the locale claims.
 struct era_data {
-    const char* text;
-    const char* records;
+    std::string_view records;
     std::uint32_t count;
 };
 
@@ -65,11 +64,12 @@ struct era {
 struct era_calendar {
     era* eras;  // in the room it was read into, or from malloc; null where there are none
     std::size_t count;
+    bool defined;  // the locale has an era calendar, even where none of its eras could be read
 };
 
-// Reads the eras of `data`, up to its count or its text's first empty entry, whichever comes
-// first, into `room` where they fit, else into a table from malloc. False where the table could
-// not be allocated.
+// Reads the eras of `data` into `room` where they fit, else into a table from malloc; none where
+// the records the count claims do not lie whole within the data. False where the table could not
+// be allocated.
 bool read_era_calendar(era_data data, std::span<era> room, era_calendar* out);
 void free_era_calendar(era_calendar* calendar, std::span<era> room);
 
@@ -81,8 +81,8 @@ struct era_date {
 
 enum class era_search { found, outside, no_eras };
 
-// The first era that holds `date`; `outside` where none does, `no_eras` where the calendar has
-// no era at all, so that the locale has no era calendar.
+// The first era that holds `date`; `outside` where none does, `no_eras` where the locale has no
+// era calendar.
 era_search find_era(const era_calendar& calendar, std::chrono::year_month_day date, era_date* out);
 
 // Day and month names (names.cpp).
@@ -112,24 +112,28 @@ private:
 
 // The host's locales (locale_store.cpp).
 
+// Eras a locale keeps in place, without a table from malloc: as many as any locale of the host
+// has (ja_JP, 11), so that a run from the locale archive binds no malloc.
+inline constexpr std::size_t eras_in_place = 12;
+
 struct host_locale {
     locale_t locale = nullptr;
-    era_calendar calendar = {nullptr, 0};
-    // Room for as many eras as any of glibc's locales has (ja_JP, 11), so that a run need not
-    // bind malloc, some 900 instructions, where nothing else makes it.
-    era era_room[12] = {};
+    era_calendar calendar = {nullptr, 0, false};
+    era era_room[eras_in_place] = {};
     std::atomic<bool> names_read{false};  // read when a picture first needs them
     calendar_names names;
+    bool kept = true;  // in the store for the life of the process; else freed by release_locale
 };
 
-// The locale `id` stands for, kept for the life of the process; or null and the error code in
-// `error`. The user's and the system's default both mean the setting at this call.
+// The locale `id` stands for, or null and the error code in `error`. The user's and the system's
+// default both mean the setting at this call. It is kept for the life of the process, unless
+// LOCPATH changed while it loaded, when it serves this call alone.
 host_locale* find_locale(LCID id, DWORD* error);
+// Frees a locale that find_locale did not keep.
+void release_locale(host_locale* locale);
 
 // The locale's day and month names, read from it the first time they are asked for.
 const calendar_names& names_of(host_locale& locale);
-// Its names where they have been read, else null.
-const calendar_names* names_if_read(const host_locale& locale);
 
 // The picture language (picture.cpp).
 
@@ -138,12 +142,8 @@ struct calendar_date {
     const era_date* era;  // null: the Gregorian calendar, which names no era
 };
 
-// What render_picture returns where the picture has a day or month name and no names were given.
-inline constexpr std::uint64_t needs_names = UINT64_MAX;
-
-// Renders `picture` for `when` with `names`, writes at most out.size() bytes of it and returns the
-// size of the whole rendering; or needs_names, where `names` is null and the picture needs them.
-std::uint64_t render_picture(const char* picture, const calendar_names* names, const calendar_date& when,
-                             std::span<char> out);
+// Renders `picture` for `when`, with the names of `locale` where it has a day or month name,
+// writes at most out.size() bytes of it and returns the size of the whole rendering.
+std::uint64_t render_picture(const char* picture, host_locale& locale, const calendar_date& when, std::span<char> out);
 
 }  // namespace locale_service

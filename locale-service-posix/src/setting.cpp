@@ -3,20 +3,15 @@
 // for the four variables that choose the locale. The process's global locale is never touched.
 #include "service.h"
 
+#include <cstring>
 #include <unistd.h>
 
 namespace {
 
-// The value of `variable` in `entry` ("NAME=value"), or null where the entry is another's. A
-// loop of its own, not strncmp: a run calls it before any other, and each C library function
-// the stand-in calls costs the run a symbol binding.
+// The value of `variable` in `entry` ("NAME=value"), or null where the entry is another's.
 const char* value_in(const char* entry, std::string_view variable)
 {
-    for (char c : variable) {
-        if (*entry++ != c)
-            return nullptr;
-    }
-    return entry;
+    return std::strncmp(entry, variable.data(), variable.size()) == 0 ? entry + variable.size() : nullptr;
 }
 
 }  // namespace
@@ -54,9 +49,6 @@ locale_service::user_setting locale_service::read_user_setting()
 
 bool locale_service::names_one_locale(const char* name)
 {
-    for (std::size_t size = 0; name[size]; ++size) {
-        if (size == longest_name || name[size] == ';')
-            return false;
-    }
-    return true;
+    const std::size_t size = strnlen(name, longest_name + 1);
+    return size <= longest_name && !std::memchr(name, ';', size);
 }

@@ -25,19 +25,27 @@ public:
     {
         fs::remove_all(root_);
         fs::create_directories(root_ / "empty");
-        for (const char* broken :
-             {"missing", "directory", "garbage", "truncated", "unreadable", "miscounted", "miscounted-unsigned"}) {
+        for (const char* broken : {"missing", "directory", "garbage", "truncated", "unreadable", "miscounted",
+                                   "miscounted-unsigned", "text-zeroed"}) {
             fs::create_directories(root_ / broken);
             fs::copy(real_, root_ / broken / "ja_JP.UTF-8", fs::copy_options::recursive);
         }
+        fs::create_directories(root_ / "trailed-miscounted");
+        fs::copy(fs::path(locale_dir()) / "xx_TRAILED.UTF-8", root_ / "trailed-miscounted" / "xx_TRAILED.UTF-8",
+                 fs::copy_options::recursive);
         fs::remove(lc_time("missing"));
         fs::remove(lc_time("directory"));
         fs::create_directory(lc_time("directory"));
         std::ofstream(lc_time("garbage")) << "not a compiled locale\n";
         fs::resize_file(lc_time("truncated"), fs::file_size(lc_time("truncated")) / 2);
         fs::permissions(lc_time("unreadable"), fs::perms::none);
-        count_eras(lc_time("miscounted"), 0x7fffffff);
-        count_eras(lc_time("miscounted-unsigned"), 0xffffffff);
+        std::uint32_t claimed = 0x7fffffff;
+        patch(lc_time("miscounted"), _NL_TIME_ERA_NUM_ENTRIES, &claimed, sizeof claimed);
+        patch(root_ / "trailed-miscounted" / "xx_TRAILED.UTF-8" / "LC_TIME", _NL_TIME_ERA_NUM_ENTRIES, &claimed,
+              sizeof claimed);
+        claimed = 0xffffffff;
+        patch(lc_time("miscounted-unsigned"), _NL_TIME_ERA_NUM_ENTRIES, &claimed, sizeof claimed);
+        patch(lc_time("text-zeroed"), ERA, "", 1);
         fs::create_directories(root_ / "named");
         fs::copy(real_, root_ / "named" / "x=ja", fs::copy_options::recursive);
         fs::copy(real_, root_ / "named" / longest_name(), fs::copy_options::recursive);
@@ -46,25 +54,29 @@ public:
     std::string operator/(const char* name) const { return (root_ / name).string(); }
 
     // A name as long as a locale name may be, and a folder's name too.
-    static std::string longest_name() { return "ja_JP.UTF-8@" + std::string(255 - 12, 'n'); }
+    static std::string longest_name()
+    {
+        std::string name = "ja_JP.UTF-8@";
+        return name.append(255 - name.size(), 'n');
+    }
 
 private:
     fs::path lc_time(const char* folder) const { return root_ / folder / "ja_JP.UTF-8" / "LC_TIME"; }
 
-    // A compiled category is a magic word, a count of items, each item's offset and then the
-    // items; the era count is a 32-bit word among them.
-    static void count_eras(const fs::path& file_name, std::uint32_t count)
+    // Writes `size` bytes at the start of `item`'s data. A compiled category is a magic word, a
+    // count of items, each item's offset and then the items.
+    static void patch(const fs::path& file_name, nl_item item, const void* bytes, std::size_t size)
     {
         std::fstream file(file_name, std::ios::in | std::ios::out | std::ios::binary);
         std::uint32_t header[2];
         file.read(reinterpret_cast<char*>(header), sizeof header);
-        const std::uint32_t item = _NL_ITEM_INDEX(_NL_TIME_ERA_NUM_ENTRIES);
-        ASSERT_LT(item, header[1]);
+        const std::uint32_t index = _NL_ITEM_INDEX(item);
+        ASSERT_LT(index, header[1]);
         std::uint32_t offset;
-        file.seekg(static_cast<std::streamoff>(sizeof header + item * sizeof offset));
+        file.seekg(static_cast<std::streamoff>(sizeof header + index * sizeof offset));
         file.read(reinterpret_cast<char*>(&offset), sizeof offset);
         file.seekp(offset);
-        file.write(reinterpret_cast<const char*>(&count), sizeof count);
+        file.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
         ASSERT_TRUE(file.good());
     }
 
@@ -76,7 +88,7 @@ struct script {
     const char* what;
     std::vector<std::string> environment;
     std::vector<std::string> steps = {"call"};
-    std::vector<std::string> yardstick_environment = {};  // where not the same
+    std::string expected = {};  // the lines both must print, where the case says
 };
 
 // Runs the script with the stand-in and with the yardstick, which must print the same.
@@ -85,11 +97,12 @@ void expect_as_the_yardstick(const script& s)
     SCOPED_TRACE(s.what);
     const test_support::run_options options{.args = s.steps, .environment = s.environment};
     const test_support::run_result ours = test_support::run(PROBE_SCRIPT, options);
-    const test_support::run_result host = test_support::run(
-        YARDSTICK_SCRIPT,
-        {.args = s.steps, .environment = s.yardstick_environment.empty() ? s.environment : s.yardstick_environment});
+    const test_support::run_result host = test_support::run(YARDSTICK_SCRIPT, options);
     ASSERT_EQ(test_support::describe_status(host.status), "exited with 0") << host.err;
     EXPECT_EQ(ours.out, host.out);
+    if (!s.expected.empty()) {
+        EXPECT_EQ(ours.out, s.expected);
+    }
     EXPECT_EQ(ours.err, "");
     EXPECT_EQ(test_support::describe_status(ours.status), "exited with 0");
 }
@@ -161,11 +174,22 @@ TEST(HostileSettings, LocaleFilesThatCannotServe)
     std::vector<script> scripts;
     for (const char* broken : {"empty", "missing", "directory", "garbage", "truncated", "unreadable"})
         scripts.push_back({broken, {"LOCPATH=" + folders / broken, "LC_ALL=ja_JP.UTF-8"}});
-    // An era count past the entries the file holds, which glibc's own strftime would follow past
-    // the file: the answer of the file as localedef wrote it.
+    // Damaged era data: counts past the records the file holds (of which glibc cannot allocate a
+    // table, so that no era holds the date), one where the era's text is followed by every string
+    // localedef writes beside it, and records whole beside an empty text, which glibc's strftime
+    // never reads.
+    const std::string no_era = "error: 87\nret: 0\n\n";
+    for (const char* damaged : {"miscounted", "miscounted-unsigned"})
+        scripts.push_back({damaged, {"LOCPATH=" + folders / damaged, "LC_ALL=ja_JP.UTF-8"}, {"call"}, no_era});
+    scripts.push_back({"text-zeroed",
+                       {"LOCPATH=" + folders / "text-zeroed", "LC_ALL=ja_JP.UTF-8"},
+                       {"call"},
+                       "error: 0\nret: 9\n\u897f\u66a600\n"});
+    scripts.push_back({"trailed-miscounted",
+                       {"LOCPATH=" + folders / "trailed-miscounted", "LC_ALL=xx_TRAILED.UTF-8"},
+                       {"call"},
+                       no_era});
     const std::vector<std::string> tests = {"LOCPATH=" + locale_dir(), "LC_ALL=ja_JP.UTF-8"};
-    for (const char* miscounted : {"miscounted", "miscounted-unsigned"})
-        scripts.push_back({miscounted, {"LOCPATH=" + folders / miscounted, "LC_ALL=ja_JP.UTF-8"}, {"call"}, tests});
     scripts.push_back({"no descriptor left at one call", tests, {"fds-used-up", "call", "fds-freed", "call"}});
     scripts.push_back({"no descriptor left, then another name of the same locale",
                        {"LOCPATH=" + locale_dir(), "LC_ALL=ja_JP.UTF-8@a"},

@@ -16,6 +16,7 @@
 #ifdef YARDSTICK
 #include <langinfo.h>
 #include <locale.h>
+#include <stdint.h>
 #include <time.h>
 #endif
 
@@ -33,6 +34,17 @@ static void put_era_year(char* out, size_t room, const char* year_text)
     snprintf(out, room, "%s%02ld", year < 0 ? "-" : "", magnitude % 100);
 }
 
+/* Whether the locale has an era calendar, as glibc's strftime decides it: by the count of its era
+ * records, the 32-bit word of the union nl_langinfo hands back as a pointer (its first four
+ * bytes, whatever the byte order). */
+static int has_era_calendar(void)
+{
+    const char* item = nl_langinfo(_NL_TIME_ERA_NUM_ENTRIES);
+    uint32_t count;
+    memcpy(&count, &item, sizeof count);
+    return count != 0;
+}
+
 static int probe(char* text)
 {
     if (!setlocale(LC_TIME, ""))
@@ -42,7 +54,7 @@ static int probe(char* text)
     date.tm_year = PROBE_YEAR - 1900;
     date.tm_mday = 1;
     char era[64], century[64], year[64];
-    if (!*nl_langinfo(ERA)) { /* no era calendar: the Gregorian year */
+    if (!has_era_calendar()) { /* the Gregorian year */
         return (int)strftime(text, 64, "%y", &date) + 1;
     }
     strftime(era, sizeof era, "%EC", &date);

@@ -45,10 +45,11 @@ std::vector<std::string> host_locale::era_entries() const
     std::vector<std::string> entries;
     const char* p = nl_langinfo_l(ERA, locale_);
     // glibc, which the tests need, keeps its entries one after another, each ending in a zero
-    // byte, and counts them apart in a 32-bit word: the rest of the pointer it comes in is not
-    // part of the count.
-    auto count =
-        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(nl_langinfo_l(_NL_TIME_ERA_NUM_ENTRIES, locale_)));
+    // byte, and counts them apart in a 32-bit word: the first four bytes of the union it hands
+    // back as a pointer.
+    const char* count_item = nl_langinfo_l(_NL_TIME_ERA_NUM_ENTRIES, locale_);
+    std::uint32_t count;
+    std::memcpy(&count, &count_item, sizeof count);
     for (std::uint32_t i = 0; i < count; ++i, p += std::strlen(p) + 1)
         entries.emplace_back(p);
     return entries;
