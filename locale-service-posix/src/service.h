@@ -113,8 +113,8 @@ private:
 // The host's locales (locale_store.cpp).
 
 // Eras a locale keeps in place, without a table from malloc: as many as any locale of the host
-// has (ja_JP, 11), so that a run from the locale archive binds no malloc.
-inline constexpr std::size_t eras_in_place = 12;
+// has (ja_JP), so that a run from the locale archive binds no malloc.
+inline constexpr std::size_t eras_in_place = 11;
 
 struct host_locale {
     locale_t locale = nullptr;

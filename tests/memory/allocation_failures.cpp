@@ -1,12 +1,13 @@
 // allocation_failures count | fail N | report: makes the process's first call of GetDateFormatA
 // for the probe's request and prints
-//   ret|error|text|newlocale|live
+//   ret|error|text|newlocale|live|kept
 // where newlocale is what the C library's newlocale said at its last failure in the call (ok,
-// ENOMEM or another errno name, or "own" where an allocation of the stand-in's own failed) and
-// live how many locale objects the call made and did not free. With "count" it first prints how
-// many allocations the call made; with "fail N" the Nth of them (from 0) fails as it would when
-// memory runs out. This program's malloc and newlocale stand in for the C library's, which calls
-// the malloc too.
+// ENOMEM or another errno name, or "own" where an allocation of the stand-in's own failed), live
+// how many locale objects the call made and did not free, and kept how many blocks the stand-in
+// allocated itself, outside newlocale, and did not free. With "count" it first prints how many
+// allocations the call made; with "fail N" the Nth of them (from 0) fails as it would when
+// memory runs out. This program's malloc, free and newlocale stand in for the C library's, which
+// calls the malloc and free too.
 #include <windows.h>
 
 #include "probe_request.h"
@@ -22,6 +23,7 @@ extern "C" {
 void* __libc_malloc(std::size_t);
 void* __libc_calloc(std::size_t, std::size_t);
 void* __libc_realloc(void*, std::size_t);
+void __libc_free(void*);
 }
 
 namespace {
@@ -32,6 +34,9 @@ long failing = -1;
 int inside_newlocale = 0;
 const char* said = "ok";
 long live = 0;
+// The blocks the stand-in allocated itself during the call and has not freed.
+void* own_blocks[64];
+int own_count = 0;
 
 locale_t (*real_newlocale)(int, const char*, locale_t);
 void (*real_freelocale)(locale_t);
@@ -53,7 +58,23 @@ bool fails()
 
 extern "C" void* malloc(std::size_t size)
 {
-    return fails() ? nullptr : __libc_malloc(size);
+    if (fails())
+        return nullptr;
+    void* block = __libc_malloc(size);
+    if (block && counting && !inside_newlocale && own_count < 64)
+        own_blocks[own_count++] = block;
+    return block;
+}
+
+extern "C" void free(void* block)
+{
+    for (int i = 0; i < own_count; ++i) {
+        if (own_blocks[i] == block) {
+            own_blocks[i] = own_blocks[--own_count];
+            break;
+        }
+    }
+    __libc_free(block);
 }
 
 extern "C" void* calloc(std::size_t count, std::size_t size)
@@ -107,6 +128,6 @@ int main(int argc, char** argv)
     counting = false;
     if (std::strcmp(argv[1], "count") == 0)
         std::printf("%ld\n", allocations);
-    std::printf("%d|%u|%.64s|%s|%ld\n", ret, static_cast<unsigned>(error), text, said, live);
+    std::printf("%d|%u|%.64s|%s|%ld|%d\n", ret, static_cast<unsigned>(error), text, said, live, own_count);
     return 0;
 }

@@ -28,10 +28,12 @@ std::string answer_for(const std::string& setting)
     return setting == missing ? c_answer : test_support::probe_answer(setting);
 }
 
-// What allocation_failures printed: the answer, what newlocale said and the locale objects left.
+// What allocation_failures printed: the answer, what newlocale said, the locale objects left and
+// the blocks of the stand-in's own left.
 struct report {
     std::string answer, newlocale;
     long live = -1;
+    long kept = -1;
 };
 
 report read_report(const std::string& line)
@@ -39,11 +41,13 @@ report read_report(const std::string& line)
     report r;
     const std::size_t text_end = line.find('|', line.find('|', line.find('|') + 1) + 1);
     const std::size_t said_end = line.find('|', text_end + 1);
-    if (text_end == std::string::npos || said_end == std::string::npos)
+    const std::size_t live_end = line.find('|', said_end + 1);
+    if (text_end == std::string::npos || said_end == std::string::npos || live_end == std::string::npos)
         return r;
     r.answer = line.substr(0, text_end);
     r.newlocale = line.substr(text_end + 1, said_end - text_end - 1);
-    r.live = std::stol(line.substr(said_end + 1));
+    r.live = std::stol(line.substr(said_end + 1, live_end - said_end - 1));
+    r.kept = std::stol(line.substr(live_end + 1));
     return r;
 }
 
@@ -53,6 +57,7 @@ void expect_sound(const report& r, const std::string& answer)
     if (r.answer == "0|8|") {
         EXPECT_TRUE(r.newlocale == "ENOMEM" || r.newlocale == "own") << "8, but newlocale said " << r.newlocale;
         EXPECT_EQ(r.live, 0) << "a failed call kept a locale";
+        EXPECT_EQ(r.kept, 0) << "a failed call kept memory of its own";
     } else if (r.answer == c_answer && answer != c_answer) {
         EXPECT_TRUE(r.newlocale != "ok" && r.newlocale != "ENOMEM" && r.newlocale != "own")
             << "the C locale, but newlocale said " << r.newlocale;
@@ -65,7 +70,8 @@ void expect_sound(const report& r, const std::string& answer)
 TEST(MemoryPressure, EachAllocationOfTheFirstCallMayFail)
 {
     for (const std::string& setting :
-         {std::string("ja_JP.UTF-8"), std::string("zh_TW.UTF-8"), std::string("xx_LATE.UTF-8"), missing}) {
+         {std::string("ja_JP.UTF-8"), std::string("zh_TW.UTF-8"), std::string("xx_LATE.UTF-8"),
+          std::string("xx_ODD.UTF-8"), missing}) {
         SCOPED_TRACE(setting);
         const std::string answer = answer_for(setting);
         const std::vector<std::string> environment{"LOCPATH=" + locale_dir(), "LC_ALL=" + setting};

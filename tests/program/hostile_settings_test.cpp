@@ -116,6 +116,8 @@ TEST(HostileSettings, NameWhatSetlocaleFindsForThem)
     const std::string too_long = LocaleFolders::longest_name() + "n";
     const script scripts[] = {
         {"all empty", {tests, "LC_ALL=", "LC_TIME=", "LANG="}},
+        {"an empty LC_TIME over LANG", {tests, "LC_TIME=", "LANG=ja_JP.UTF-8"}, {"call", "LANG=zh_TW.UTF-8", "call"}},
+        {"empty LC_ALL and LC_TIME over LANG", {tests, "LC_ALL=", "LC_TIME=", "LANG=zh_TW.UTF-8"}},
         {"64 KiB LC_ALL", {tests, "LC_ALL=" + huge}},
         {"64 KiB LC_TIME", {tests, "LC_TIME=" + huge}},
         {"64 KiB LANG", {tests, "LANG=" + huge}},
@@ -161,6 +163,12 @@ TEST(HostileSettings, FollowLocpathAtEveryCall)
         {"a folder without the locale, then one with it", {empty, "LC_ALL=ja_JP.UTF-8"}, {"call", tests, "call"}},
         {"a folder with the locale, then one without it", {tests, "LC_ALL=ja_JP.UTF-8"}, {"call", empty, "call"}},
         {"unset, then set", {"LC_ALL=zh_TW.UTF-8"}, {"call", tests, "call", "-LOCPATH", "call"}},
+        {"a setting first met under a second folder, then under the first",
+         {empty, "LC_ALL=ja_JP.UTF-8"},
+         {"call", tests, "LC_ALL=zh_TW.UTF-8", "call", empty, "call"}},
+        {"LOCPATHX beside LOCPATH",
+         {"LOCPATHX=" + folders / "empty", tests, "LC_ALL=ja_JP.UTF-8"},
+         {"call", empty, "call"}},
     };
     for (const script& s : scripts)
         expect_as_the_yardstick(s);
@@ -194,6 +202,12 @@ TEST(HostileSettings, LocaleFilesThatCannotServe)
     scripts.push_back({"no descriptor left, then another name of the same locale",
                        {"LOCPATH=" + locale_dir(), "LC_ALL=ja_JP.UTF-8@a"},
                        {"fds-used-up", "call", "fds-freed", "errno-enomem", "LC_ALL=ja_JP.UTF-8@b", "call"}});
+    // glibc fails a second lookup of files it could not open without setting errno: here the
+    // same folder twice, which the stand-in has not looked in by that LOCPATH.
+    scripts.push_back(
+        {"no descriptor left, then the same folder twice, errno left at ENOMEM",
+         tests,
+         {"fds-used-up", "call", "fds-freed", "errno-enomem", "LOCPATH=" + locale_dir() + ":" + locale_dir(), "call"}});
     scripts.push_back({"errno left at ENOMEM", tests, {"errno-enomem", "call"}});
     scripts.push_back({"errno left at ENOMEM, no such locale",
                        {"LOCPATH=" + locale_dir(), "LC_ALL=xx_NOT_INSTALLED.UTF-8"},

@@ -1,7 +1,10 @@
 // GetDateFormatA against the host's own formatter: arguments, flags, buffer, dates, the picture
 // language, era calendars and the user's setting.
 #include "date_format_fixture.h"
+#include "service.h"
+#include "test_locales.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace test_support {
@@ -299,6 +302,19 @@ TEST_F(DateFormat, NamesTheEraAndEraYearTheHostGives)
         // Without the flag, every locale uses the Gregorian calendar, which names no era.
         EXPECT_EQ(format(0, c.date, "gg|yy|yyyy"), success(host("|%y|%04Y")));
     }
+}
+
+// The room a stored locale keeps for its eras holds those of every locale of the host's that the
+// tests compile, and just so many: xx_ODD, with more, reads them into a table of their own.
+TEST(EraRoom, HoldsTheErasOfTheHostsLocales)
+{
+    std::size_t most = 0;
+    for (const std::string name : test_locales) {
+        if (!name.starts_with("xx_"))
+            most = std::max(most, host_locale(name).era_entries().size());
+    }
+    EXPECT_EQ(most, locale_service::eras_in_place);
+    EXPECT_GT(host_locale("xx_ODD.UTF-8").era_entries().size(), locale_service::eras_in_place);
 }
 
 TEST_F(DateFormat, FollowsTheUsersSettingAtEveryCall)
