@@ -69,9 +69,8 @@ void expect_sound(const report& r, const std::string& answer)
 
 TEST(MemoryPressure, EachAllocationOfTheFirstCallMayFail)
 {
-    for (const std::string& setting :
-         {std::string("ja_JP.UTF-8"), std::string("zh_TW.UTF-8"), std::string("xx_LATE.UTF-8"),
-          std::string("xx_ODD.UTF-8"), missing}) {
+    for (const std::string& setting : {std::string("ja_JP.UTF-8"), std::string("zh_TW.UTF-8"),
+                                       std::string("xx_LATE.UTF-8"), std::string("xx_ODD.UTF-8"), missing}) {
         SCOPED_TRACE(setting);
         const std::string answer = answer_for(setting);
         const std::vector<std::string> environment{"LOCPATH=" + locale_dir(), "LC_ALL=" + setting};
