@@ -12,6 +12,9 @@
 #include <langinfo.h>
 #include <new>
 #include <pthread.h>
+#ifdef __GLIBC__
+#include <sys/single_threaded.h>
+#endif
 
 namespace {
 
@@ -95,12 +98,13 @@ era_data era_data_of(locale_t names)
 }
 
 // Loads the locale `name` names, as newlocale finds it under the LOCPATH of this call; the C
-// locale where the C library says it is not there. glibc says so too where memory ran out while
-// it read the locale's files, and cannot be told from it.
-DWORD load(const char* name, host_locale* out)
+// locale where the C library says it is not there (`found` false). glibc says so too where memory
+// ran out while it read the locale's files, and cannot be told from it.
+DWORD load(const char* name, host_locale* out, bool* found)
 {
     errno = 0;
     locale_t names = newlocale(LC_TIME_MASK, name, nullptr);
+    *found = names != nullptr;
     if (!names) {
         if (errno == ENOMEM)
             return ERROR_NOT_ENOUGH_MEMORY;
@@ -140,6 +144,27 @@ block* block_with_room()
     return added;
 }
 
+// Whether `loaded`, the locale `setting` names, came from the folders of the setting's LOCPATH.
+// newlocale reads LOCPATH itself as it begins, so LOCPATH as it is now says nothing of another
+// thread's change and change back while it loaded; but glibc keeps the files it has loaded, and
+// a second lookup of the name, with LOCPATH the key's before and after it, finds the same data
+// only where the first came from the same folders. A process of one thread needs no second look.
+bool loaded_under(const user_setting& setting, locale_t loaded, bool found)
+{
+    if (std::strcmp(read_user_setting().locpath, setting.locpath) != 0)
+        return false;
+#ifdef __GLIBC__
+    if (__libc_single_threaded)
+        return true;
+#endif
+    locale_t again = newlocale(LC_TIME_MASK, setting.name, nullptr);
+    const bool same = (again ? found && nl_langinfo_l(ABDAY_1, again) == nl_langinfo_l(ABDAY_1, loaded) : !found) &&
+                      std::strcmp(read_user_setting().locpath, setting.locpath) == 0;
+    if (again)
+        freelocale(again);
+    return same;
+}
+
 // The locale `loaded`, moved out of the store's entry into memory of its own, for one call.
 host_locale* for_this_call_alone(host_locale* loaded, DWORD* error)
 {
@@ -162,10 +187,9 @@ host_locale* for_this_call_alone(host_locale* loaded, DWORD* error)
     return alone;
 }
 
-// Loads the locale for `setting` into the store, under store_lock. newlocale reads LOCPATH
-// itself: where another thread changed it meanwhile, what was loaded may come from either
-// folder, and serves this call alone rather than stand for the life of the process under the
-// wrong key.
+// Loads the locale for `setting` into the store, under store_lock. Where another thread changed
+// LOCPATH meanwhile, what was loaded may come from either folder, and serves this call alone
+// rather than stand for the life of the process under the wrong key.
 host_locale* store_new(const user_setting& setting, DWORD* error)
 {
     block* b = block_with_room();
@@ -175,10 +199,11 @@ host_locale* store_new(const user_setting& setting, DWORD* error)
     }
     const int used = b->used.load(std::memory_order_relaxed);
     stored_locale& entry = b->entries[used];
-    *error = load(setting.name, &entry.locale);
+    bool found;
+    *error = load(setting.name, &entry.locale, &found);
     if (*error != ERROR_SUCCESS)
         return nullptr;
-    if (std::strcmp(read_user_setting().locpath, setting.locpath) != 0)
+    if (!loaded_under(setting, entry.locale.locale, found))
         return for_this_call_alone(&entry.locale, error);
     entry.locpath = shared_locpath(setting.locpath);
     if (!entry.locpath) {
