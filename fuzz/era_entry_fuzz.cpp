@@ -116,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // In an allocation of its own size, so that a read past it is a finding.
     const std::unique_ptr<char[]> block(new char[laid_out.size()]);
-    std::memcpy(block.get(), laid_out.data(), laid_out.size());
+    if (!laid_out.empty())
+        std::memcpy(block.get(), laid_out.data(), laid_out.size());
 
     // Room for a few eras, so that longer lists take the other way.
     era room[2];
