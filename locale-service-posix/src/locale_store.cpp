@@ -70,11 +70,7 @@ const char* shared_locpath(const char* locpath)
                 return b->entries[i].locpath;
         }
     }
-    const std::size_t size = std::strlen(locpath) + 1;
-    char* copy = static_cast<char*>(std::malloc(size));
-    if (copy)
-        std::memcpy(copy, locpath, size);
-    return copy;
+    return strdup(locpath);
 }
 
 era_data era_data_of(locale_t names)
@@ -211,7 +207,7 @@ host_locale* store_new(const user_setting& setting, DWORD* error)
         *error = ERROR_NOT_ENOUGH_MEMORY;
         return nullptr;
     }
-    std::strcpy(entry.name, setting.name);
+    std::memcpy(entry.name, setting.name, strnlen(setting.name, longest_name) + 1);
     b->used.store(used + 1, std::memory_order_release);
     return &entry.locale;
 }
