@@ -76,63 +76,26 @@ class TestScript(Scratch):
         (self.work / "plan.json").write_text(json.dumps(plan))
 
     def test_adds_up_every_workflows_tests_and_fails_where_one_did(self):
+        # Each workflow's exit status and JUnit files, as "tests failures errors skipped".
+        def run_of(status, files=None):
+            return {"status": status, "junit": files or {}}
+
+        thread = run_of(0, {"build-thread/junit-thread.xml": [10, 0, 0, 0],
+                           "build-thread/junit-thread-repeated.xml": [2, 0, 0, 0]})
+        fuzz = run_of(0, {"build-sanitize/junit-fuzz.xml": [3, 0, 0, 0]})
+        sanitize = run_of(0, {"build-sanitize/junit-sanitize.xml": [20, 0, 0, 0]})
         cases = [
-            (
-                "all pass",
-                {},
-                {
-                    "tests": {"status": 0, "junit": {"build/junit-tests.xml": [30, 0, 0, 1]}},
-                    "sanitize": {"status": 0, "junit": {"build-sanitize/junit-sanitize.xml": [20, 0, 0, 0]}},
-                    "fuzz": {"status": 0, "junit": {"build-sanitize/junit-fuzz.xml": [3, 0, 0, 0]}},
-                    "thread": {
-                        "status": 0,
-                        "junit": {
-                            "build-thread/junit-thread.xml": [10, 0, 0, 0],
-                            "build-thread/junit-thread-repeated.xml": [2, 0, 0, 0],
-                        },
-                    },
-                },
-                ["tests", "sanitize", "fuzz", "thread"],
-                0,
-                "64 passed, 0 failed, 1 skipped",
-            ),
-            (
-                "a failing test, and a workflow that stops before its tests",
-                {},
-                {
-                    "tests": {"status": 1, "junit": {"build/junit-tests.xml": [30, 2, 1, 0]}},
-                    "sanitize": {"status": 1, "junit": {}},
-                    "fuzz": {"status": 0, "junit": {"build-sanitize/junit-fuzz.xml": [3, 0, 0, 0]}},
-                    "thread": {
-                        "status": 0,
-                        "junit": {
-                            "build-thread/junit-thread.xml": [10, 0, 0, 0],
-                            "build-thread/junit-thread-repeated.xml": [2, 0, 0, 0],
-                        },
-                    },
-                },
-                ["tests", "sanitize", "fuzz", "thread"],
-                1,
-                "42 passed, 4 failed",
-            ),
-            (
-                "no fuzzing",
-                {"FUZZ_SECONDS": "0"},
-                {
-                    "tests": {"status": 0, "junit": {"build/junit-tests.xml": [30, 0, 0, 0]}},
-                    "sanitize": {"status": 0, "junit": {"build-sanitize/junit-sanitize.xml": [20, 0, 0, 0]}},
-                    "thread": {
-                        "status": 0,
-                        "junit": {
-                            "build-thread/junit-thread.xml": [10, 0, 0, 0],
-                            "build-thread/junit-thread-repeated.xml": [2, 0, 0, 0],
-                        },
-                    },
-                },
-                ["tests", "sanitize", "thread"],
-                0,
-                "62 passed, 0 failed",
-            ),
+            ("all pass", {},
+             {"tests": run_of(0, {"build/junit-tests.xml": [30, 0, 0, 1]}), "sanitize": sanitize, "fuzz": fuzz,
+              "thread": thread},
+             ["tests", "sanitize", "fuzz", "thread"], 0, "64 passed, 0 failed, 1 skipped"),
+            ("a failing test, and a workflow that stops before its tests", {},
+             {"tests": run_of(1, {"build/junit-tests.xml": [30, 2, 1, 0]}), "sanitize": run_of(1), "fuzz": fuzz,
+              "thread": thread},
+             ["tests", "sanitize", "fuzz", "thread"], 1, "42 passed, 4 failed"),
+            ("no fuzzing", {"FUZZ_SECONDS": "0"},
+             {"tests": run_of(0, {"build/junit-tests.xml": [30, 0, 0, 0]}), "sanitize": sanitize, "thread": thread},
+             ["tests", "sanitize", "thread"], 0, "62 passed, 0 failed"),
         ]
         for name, env, plan, workflows, status, summary in cases:
             with self.subTest(name):
