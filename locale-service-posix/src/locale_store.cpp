@@ -147,12 +147,12 @@ block* block_with_room()
 // only where the first came from the same folders. A process of one thread needs no second look.
 bool loaded_under(const user_setting& setting, locale_t loaded, bool found)
 {
-    if (std::strcmp(read_user_setting().locpath, setting.locpath) != 0)
-        return false;
 #ifdef __GLIBC__
     if (__libc_single_threaded)
         return true;
 #endif
+    if (std::strcmp(read_user_setting().locpath, setting.locpath) != 0)
+        return false;
     locale_t again = newlocale(LC_TIME_MASK, setting.name, nullptr);
     const bool same = (again ? found && nl_langinfo_l(ABDAY_1, again) == nl_langinfo_l(ABDAY_1, loaded) : !found) &&
                       std::strcmp(read_user_setting().locpath, setting.locpath) == 0;
@@ -177,7 +177,7 @@ host_locale* for_this_call_alone(host_locale* loaded, DWORD* error)
         std::memcpy(alone->era_room, loaded->era_room, sizeof alone->era_room);
         alone->calendar.eras = alone->era_room;
     }
-    alone->kept = false;
+    alone->stored = false;
     loaded->locale = nullptr;
     loaded->calendar = {nullptr, 0, false};
     return alone;
@@ -186,7 +186,7 @@ host_locale* for_this_call_alone(host_locale* loaded, DWORD* error)
 // Loads the locale for `setting` into the store, under store_lock. Where another thread changed
 // LOCPATH meanwhile, what was loaded may come from either folder, and serves this call alone
 // rather than stand for the life of the process under the wrong key.
-host_locale* store_new(const user_setting& setting, DWORD* error)
+host_locale* store_new(const user_setting& setting, std::size_t name_size, DWORD* error)
 {
     block* b = block_with_room();
     if (!b) {
@@ -207,7 +207,7 @@ host_locale* store_new(const user_setting& setting, DWORD* error)
         *error = ERROR_NOT_ENOUGH_MEMORY;
         return nullptr;
     }
-    std::memcpy(entry.name, setting.name, strnlen(setting.name, longest_name) + 1);
+    std::memcpy(entry.name, setting.name, name_size + 1);
     b->used.store(used + 1, std::memory_order_release);
     return &entry.locale;
 }
@@ -216,15 +216,17 @@ host_locale* store_new(const user_setting& setting, DWORD* error)
 [[gnu::noinline]] host_locale* load_setting(user_setting setting, DWORD* error)
 {
     // The C locale, as setlocale finds it for these, without a key too long for the store.
-    if (!names_one_locale(setting.name)) {
+    std::size_t name_size;
+    if (!names_one_locale(setting.name, &name_size)) {
         setting.name = "C";
+        name_size = 1;
         if (host_locale* found = stored_for(setting))
             return found;
     }
     pthread_mutex_lock(&store_lock);
     host_locale* found = stored_for(setting);
     if (!found)
-        found = store_new(setting, error);
+        found = store_new(setting, name_size, error);
     pthread_mutex_unlock(&store_lock);
     return found;
 }
@@ -253,7 +255,7 @@ host_locale* locale_service::find_locale(LCID id, DWORD* error)
 
 void locale_service::release_locale(host_locale* locale)
 {
-    if (locale->kept)
+    if (locale->stored)
         return;
     unload(locale);
     locale->~host_locale();

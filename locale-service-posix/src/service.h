@@ -36,8 +36,9 @@ struct user_setting {
 user_setting read_user_setting();
 
 // Whether newlocale reads `name` as setlocale does: one name of one locale, no longer than
-// longest_name. newlocale takes a name with ';' for a list of categories.
-bool names_one_locale(const char* name);
+// longest_name, whose size it then gives. newlocale takes a name with ';' for a list of
+// categories.
+bool names_one_locale(const char* name, std::size_t* size);
 
 // The era calendar (era_calendar.cpp).
 
@@ -122,7 +123,7 @@ struct host_locale {
     era era_room[eras_in_place] = {};
     std::atomic<bool> names_read{false};  // read when a picture first needs them
     calendar_names names;
-    bool kept = true;  // in the store for the life of the process; else freed by release_locale
+    bool stored = true;  // in the store for the life of the process; else freed by release_locale
 };
 
 // The locale `id` stands for, or null and the error code in `error`. The user's and the system's

@@ -47,8 +47,8 @@ locale_service::user_setting locale_service::read_user_setting()
     return {name, locpath ? locpath : ""};
 }
 
-bool locale_service::names_one_locale(const char* name)
+bool locale_service::names_one_locale(const char* name, std::size_t* size)
 {
-    const std::size_t size = strnlen(name, longest_name + 1);
-    return size <= longest_name && !std::memchr(name, ';', size);
+    *size = std::strcspn(name, ";");
+    return name[*size] == '\0' && *size <= longest_name;
 }
