@@ -30,7 +30,7 @@ struct stored_locale {
 static_assert(sizeof stored_locale::name == longest_name + 1, "a key holds the longest name and its zero");
 
 // Entries below `used` are complete and never change again, but for their names, read once when
-// first needed. Adding an entry or a block, or reading names, takes store_lock.
+// first needed. Adding an entry or a block, or reading names, takes store_lock (lock_store).
 struct block {
     stored_locale entries[block_size];
     std::atomic<int> used{0};
@@ -41,6 +41,32 @@ constinit block first_block;
 
 // Constant-initialized and never destroyed, so that it serves at any moment of the process's life.
 pthread_mutex_t store_lock = PTHREAD_MUTEX_INITIALIZER;
+
+// Whether another thread may be running: glibc says so once a process starts its second.
+bool one_thread()
+{
+#ifdef __GLIBC__
+    return __libc_single_threaded;
+#else
+    return false;
+#endif
+}
+
+// Takes store_lock where another thread could want it, as glibc's own stdio does: a process of
+// one thread has nobody to keep out. Says whether it took it, for unlock_store.
+bool lock_store()
+{
+    if (one_thread())
+        return false;
+    pthread_mutex_lock(&store_lock);
+    return true;
+}
+
+void unlock_store(bool locked)
+{
+    if (locked)
+        pthread_mutex_unlock(&store_lock);
+}
 
 // Inlined, as a call's first step.
 [[gnu::always_inline]] inline host_locale* stored_for(const user_setting& setting)
@@ -147,10 +173,8 @@ block* block_with_room()
 // only where the first came from the same folders. A process of one thread needs no second look.
 bool loaded_under(const user_setting& setting, locale_t loaded, bool found)
 {
-#ifdef __GLIBC__
-    if (__libc_single_threaded)
+    if (one_thread())
         return true;
-#endif
     if (std::strcmp(read_user_setting().locpath, setting.locpath) != 0)
         return false;
     locale_t again = newlocale(LC_TIME_MASK, setting.name, nullptr);
@@ -223,11 +247,11 @@ host_locale* store_new(const user_setting& setting, std::size_t name_size, DWORD
         if (host_locale* found = stored_for(setting))
             return found;
     }
-    pthread_mutex_lock(&store_lock);
+    const bool locked = lock_store();
     host_locale* found = stored_for(setting);
     if (!found)
         found = store_new(setting, name_size, error);
-    pthread_mutex_unlock(&store_lock);
+    unlock_store(locked);
     return found;
 }
 
@@ -266,11 +290,11 @@ const calendar_names& locale_service::names_of(host_locale& locale)
 {
     if (locale.names_read.load(std::memory_order_acquire))
         return locale.names;
-    pthread_mutex_lock(&store_lock);
+    const bool locked = lock_store();
     if (!locale.names_read.load(std::memory_order_relaxed)) {
         locale.names.read(locale.locale);
         locale.names_read.store(true, std::memory_order_release);
     }
-    pthread_mutex_unlock(&store_lock);
+    unlock_store(locked);
     return locale.names;
 }
