@@ -201,7 +201,7 @@ host_locale* for_this_call_alone(host_locale* loaded, DWORD* error)
         std::memcpy(alone->era_room, loaded->era_room, sizeof alone->era_room);
         alone->calendar.eras = alone->era_room;
     }
-    alone->stored = false;
+    alone->one_call = true;
     loaded->locale = nullptr;
     loaded->calendar = {nullptr, 0, false};
     return alone;
@@ -279,7 +279,7 @@ host_locale* locale_service::find_locale(LCID id, DWORD* error)
 
 void locale_service::release_locale(host_locale* locale)
 {
-    if (locale->stored)
+    if (!locale->one_call)
         return;
     unload(locale);
     locale->~host_locale();

@@ -123,7 +123,10 @@ struct host_locale {
     era era_room[eras_in_place] = {};
     std::atomic<bool> names_read{false};  // read when a picture first needs them
     calendar_names names;
-    bool stored = true;  // in the store for the life of the process; else freed by release_locale
+    // Serves one call alone, and is freed by release_locale; else it is in the store for the life of
+    // the process. False at first, so that the store's blocks start as zeros, needing no room in
+    // the program's file.
+    bool one_call = false;
 };
 
 // The locale `id` stands for, or null and the error code in `error`. The user's and the system's

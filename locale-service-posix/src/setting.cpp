@@ -49,6 +49,6 @@ locale_service::user_setting locale_service::read_user_setting()
 
 bool locale_service::names_one_locale(const char* name, std::size_t* size)
 {
-    *size = std::strcspn(name, ";");
-    return name[*size] == '\0' && *size <= longest_name;
+    *size = strnlen(name, longest_name + 1);
+    return *size <= longest_name && !std::memchr(name, ';', *size);
 }
