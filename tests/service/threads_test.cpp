@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -113,6 +114,8 @@ TEST_F(DateFormat, AThreadWaitingForAnothersLoadSleeps)
     });
     std::this_thread::sleep_for(std::chrono::seconds(1));
     {
+        // The C library may give up on the FIFO once it opens, before this has written it all.
+        std::signal(SIGPIPE, SIG_IGN);
         std::ifstream real(fs::path(locale_dir()) / "ja_JP.UTF-8" / "LC_TIME", std::ios::binary);
         std::ofstream(fifo, std::ios::binary) << real.rdbuf();
     }
