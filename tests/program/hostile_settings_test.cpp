@@ -197,6 +197,11 @@ TEST(HostileSettings, LocaleFilesThatCannotServe)
                        {"LOCPATH=" + folders / "trailed-miscounted", "LC_ALL=xx_TRAILED.UTF-8"},
                        {"call"},
                        no_era});
+    // The same, with an unreadable page mapped right after the file: nothing may read past it.
+    scripts.push_back({"trailed-miscounted, an unreadable page after the file",
+                       {"LOCPATH=" + folders / "trailed-miscounted", "LC_ALL=xx_TRAILED.UTF-8"},
+                       {"guard-next-mapping", "call", "guard-held"},
+                       no_era + "guarded\n"});
     const std::vector<std::string> tests = {"LOCPATH=" + locale_dir(), "LC_ALL=ja_JP.UTF-8"};
     scripts.push_back({"no descriptor left at one call", tests, {"fds-used-up", "call", "fds-freed", "call"}});
     scripts.push_back({"no descriptor left, then another name of the same locale",

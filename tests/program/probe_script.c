@@ -3,6 +3,10 @@
  *   NAME=VALUE     sets an environment variable       -NAME        unsets it
  *   fds-used-up    opens files until none more opens  fds-freed    closes them again
  *   errno-enomem   leaves errno at ENOMEM, as an earlier, handled failure would
+ *   guard-next-mapping   fills every gap between the process's mappings and maps an unreadable
+ *                  page below the lowest, so that the next file mapped (the locale's LC_TIME)
+ *                  lies right before it
+ *   guard-held     prints whether the mapping right before that page is an LC_TIME file
  * Built twice: against the stand-in, whose GetDateFormatA answers, and as the yardstick, a C
  * program that does the same job with setlocale(LC_TIME, "") and strftime, carrying on in the C
  * locale where the setting names none that is installed. */
@@ -11,6 +15,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #ifdef YARDSTICK
@@ -79,6 +84,55 @@ static int probe(char* text)
 #define last_error GetLastError()
 #endif
 
+static char* guard_page;
+
+/* Each gap between two of the process's mappings above the largest gap (the area where mmap
+ * places mappings, below the stack), filled with unreadable memory, so that the kernel places the
+ * next mapping below the lowest of them; then one unreadable page right below that. */
+static void guard_next_mapping(void)
+{
+    FILE* maps = fopen("/proc/self/maps", "r");
+    unsigned long starts[1024], ends[1024];
+    int count = 0;
+    char line[512];
+    while (maps && count < 1024 && fgets(line, sizeof line, maps) &&
+           sscanf(line, "%lx-%lx", &starts[count], &ends[count]) == 2 && !strstr(line, "[stack]"))
+        ++count;
+    if (maps)
+        fclose(maps);
+    int widest = 0;
+    for (int i = 1; i < count; ++i) {
+        if (starts[i] - ends[i - 1] > starts[widest + 1] - ends[widest])
+            widest = i - 1;
+    }
+    for (int i = widest + 2; i < count; ++i) {
+        if (starts[i] > ends[i - 1])
+            mmap((void*)ends[i - 1], starts[i] - ends[i - 1], PROT_NONE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    }
+    guard_page = mmap(NULL, (size_t)sysconf(_SC_PAGESIZE), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+}
+
+/* Prints "guarded" where the mapping right before the guard page is an LC_TIME file, else what
+ * is there. */
+static void guard_held(void)
+{
+    FILE* maps = fopen("/proc/self/maps", "r");
+    unsigned long start, end;
+    char line[512], before[512] = "nothing";
+    while (maps && fgets(line, sizeof line, maps) && sscanf(line, "%lx-%lx", &start, &end) == 2) {
+        if (end == (unsigned long)guard_page)
+            snprintf(before, sizeof before, "%s", line);
+    }
+    if (maps)
+        fclose(maps);
+    if (strstr(before, "/LC_TIME\n"))
+        printf("guarded\n");
+    else
+        printf("not guarded: before the page, %s\n", before);
+    fflush(stdout);
+}
+
 static void call(void)
 {
     char text[64];
@@ -110,6 +164,10 @@ int main(int argc, char** argv)
             first_spare = last_spare = -1;
         } else if (strcmp(step, "errno-enomem") == 0) {
             errno = ENOMEM;
+        } else if (strcmp(step, "guard-next-mapping") == 0) {
+            guard_next_mapping();
+        } else if (strcmp(step, "guard-held") == 0) {
+            guard_held();
         } else if (step[0] == '-') {
             unsetenv(step + 1);
         } else if (equals) {
