@@ -16,11 +16,11 @@ sources=/usr/share/i18n/locales
 charmaps=/usr/share/i18n/charmaps
 supported=/usr/share/i18n/SUPPORTED
 
-# The user's locale variables, for the programs that answer for the user.
+# The user's locale variables, as scripts/survey held them, for the programs that answer for the
+# user.
 user=(env)
-for name in LC_ALL LC_CTYPE LC_TIME LC_MESSAGES LC_COLLATE LC_NUMERIC LANG; do
-    held=ERA_PROBE_SURVEY_$name
-    [ -n "${!held+set}" ] && user+=("$name=${!held}")
+for held in "${!ERA_PROBE_SURVEY_@}"; do
+    user+=("${held#ERA_PROBE_SURVEY_}=${!held}")
 done
 # held NAME: the user's value of the locale variable NAME, empty where unset.
 held() {
@@ -38,15 +38,18 @@ probe=$here/build/era-probe
 locales=$here/build/locales
 mkdir -p "$locales"
 
+# The code set a locale name gives, between its '.' and any '@'.
+codeset_of() {
+    local codeset=${1#*.}
+    echo "${codeset%%@*}"
+}
 # The folder glibc looks up for a locale name with a code set: the code set as glibc normalizes
 # it, letters in lower case, digits, nothing else (ja_JP.UTF-8, ja_JP.utf8 and ja_JP.UTF8 all
 # find ja_JP.utf8).
 folder_of() {
-    local name=$1 codeset
-    codeset=${name#*.}
-    codeset=${codeset%%@*}
-    codeset=$(tr -cd '[:alnum:]' <<<"$codeset" | tr '[:upper:]' '[:lower:]')
-    echo "${name%%.*}.$codeset"
+    local codeset
+    codeset=$(codeset_of "$1" | tr -cd '[:alnum:]' | tr '[:upper:]' '[:lower:]')
+    echo "${1%%.*}.$codeset"
 }
 
 # The locales to show, a line each: name|source|charmap|ours. And the names the host's list
@@ -78,7 +81,7 @@ compile() {
         echo "could not compile $name" >&2
     fi
 }
-export -f compile folder_of
+export -f compile folder_of codeset_of
 export locales
 # shellcheck disable=SC2016 # the line is the little script's own argument, read there
 printf '%s\n' "${table[@]}" |
@@ -138,8 +141,7 @@ done
 ctype=$(held "$ctype_variable")
 terminal=$("${user[@]}" locale charmap 2>/dev/null || echo ANSI_X3.4-1968)
 if [ -n "$ctype" ] && ! loads "${LOCPATH:-}" "$ctype" && [[ "$ctype" == *.* ]]; then
-    named=${ctype#*.}
-    named=${named%%@*}
+    named=$(codeset_of "$ctype")
     if printf 'a' | iconv -t "$named" >/dev/null 2>&1; then
         terminal=$named
     fi
