@@ -8,9 +8,10 @@
 need_packages() {
     local who=$1
     shift
-    local missing=() package
+    local missing=() package status
     for package; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+        status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null) || status=
+        [ "$status" = 'install ok installed' ] || missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     local as_root=()
@@ -54,7 +55,7 @@ writable() {
     for folder; do
         if [ -e "$folder" ] && [ ! -w "$folder" ]; then
             echo "$who: $folder belongs to $(stat -c %U "$folder"), perhaps from a run as root;" \
-                "remove it ($(printf 'sudo rm -rf %q' "$PWD/$folder")) and run $who again" >&2
+                "remove it as root ($(printf 'rm -rf %q' "$PWD/$folder"), or with sudo) and run $who again" >&2
             exit 1
         fi
     done

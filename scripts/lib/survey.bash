@@ -28,6 +28,7 @@ held() {
     echo "${!held:-}"
 }
 
+echo "era-probe's survey: building build/ and the host's era calendars in build/locales (some seconds the first time)"
 need_packages scripts/survey cmake g++ make locales
 as_owner scripts/survey "$here/scripts/survey" "$@"
 writable scripts/survey build
@@ -37,6 +38,9 @@ cmake --build build --parallel "$(nproc)" --target era-probe >/dev/null
 probe=$here/build/era-probe
 locales=$here/build/locales
 mkdir -p "$locales"
+# What a command for root starts with: nothing for root, sudo for anyone else.
+root_prefix=
+[ "$(id -u)" -eq 0 ] || root_prefix="sudo "
 
 # The code set a locale name gives, between its '.' and any '@'.
 codeset_of() {
@@ -51,6 +55,8 @@ folder_of() {
     codeset=$(codeset_of "$1" | tr -cd '[:alnum:]' | tr '[:upper:]' '[:lower:]')
     echo "${1%%.*}.$codeset"
 }
+# The host's list of the locales it can install, a line each, "name charmap".
+mapfile -t listed <"$supported"
 
 # The locales to show, a line each: name|source|charmap|ours. And the names the host's list
 # gives without a code set (th_TH is TIS-620), each a link to the folder it stands for.
@@ -58,11 +64,13 @@ table=()
 aliases=()
 for source in $(grep -l '^era[[:space:]]' "$sources"/* | xargs -n1 basename | sort); do
     table+=("$source.UTF-8|$source|UTF-8|")
-    while read -r listed charmap; do
-        [ "$listed" = "$source" ] && aliases+=("$source|$(folder_of "$source.$charmap")")
+    for line in "${listed[@]}"; do
+        read -r name charmap <<<"$line"
+        case $name in "$source" | "$source".*) ;; *) continue ;; esac
+        [ "$name" = "$source" ] && aliases+=("$source|$(folder_of "$source.$charmap")")
         [ "$charmap" = UTF-8 ] && continue
         table+=("$source.$charmap|$source|$charmap|")
-    done < <(grep -E "^${source}[ .]" "$supported")
+    done
 done
 # The platform's ANSI code page for Japanese, code page 932, is Shift JIS, which the host does
 # not list for ja_JP.
@@ -91,59 +99,104 @@ for alias in "${aliases[@]}"; do
     [ -f "$locales/$folder/LC_TIME" ] && ln -sfn "$folder" "$locales/$name"
 done
 
-# Your setting, resolved as the program does, and whether the C library finds a locale for it.
-setting=C
-from="none of LC_ALL, LC_TIME and LANG is set"
-for name in LC_ALL LC_TIME LANG; do
-    value=$(held "$name")
-    if [ -n "$value" ]; then
-        setting=$value
-        from="$name=$value"
-        break
-    fi
-done
 # loads LOCPATH NAME: whether setlocale finds a locale for NAME (locale(1) says "Cannot set ..."
-# where it does not), under LOCPATH where that is not empty.
+# where it does not), under LOCPATH where that is not empty. What locale says is read whole
+# before it is looked at.
 loads() {
-    ! env -i ${1:+"LOCPATH=$1"} "LC_ALL=$2" locale 2>&1 >/dev/null | grep -q 'Cannot set'
+    local said
+    said=$(env -i PATH="$PATH" ${1:+"LOCPATH=$1"} "LC_ALL=$2" locale 2>&1 >/dev/null) || true
+    [[ $said != *"Cannot set"* ]]
 }
-echo
-if loads "${LOCPATH:-}" "$setting"; then
-    echo "Your setting: $from, a locale of this host. era-probe prints:"
-    "${user[@]}" "$probe" | sed 's/^/    /'
-else
-    echo "Your setting: $from, which names no locale installed on this host, so era-probe prints the C locale's answer:"
-    "${user[@]}" "$probe" | sed 's/^/    /'
-    if loads "$locales" "$setting"; then
-        echo "The survey compiled $setting into $locales; this gives your answer:"
-        echo "    $(printf 'LOCPATH=%q %q' "$locales" "$probe")"
-        "${user[@]}" LOCPATH="$locales" "$probe" | sed 's/^/    /'
-    fi
-    base=${setting%%[.@;]*}
-    if [ -f "$sources/$base" ]; then
-        line=$(grep -m1 -E "^${setting//./\\.} " "$supported" || true)
-        echo "To install a locale of $base for the whole system, choose it in the configuration of Debian's locales package:"
-        echo "    sudo dpkg-reconfigure locales"
-        [ -n "$line" ] && echo "or add the line \"$line\" to /etc/locale.gen and run: sudo locale-gen"
-    fi
-fi
+# charmap LOCPATH NAME: the code set of the locale setlocale finds for NAME, as loads() looks it up.
+charmap() {
+    env -i PATH="$PATH" ${1:+"LOCPATH=$1"} "LC_ALL=$2" locale charmap 2>/dev/null
+}
 
 # The terminal's code set, as the user's setting for characters chooses it. Where that names a
 # locale the host does not have, locale(1) falls back to ASCII, but the name still says what
 # the terminal writes (fr_FR.UTF-8 is a UTF-8 terminal).
-ctype_variable=LANG
-for name in LC_ALL LC_CTYPE; do
+ctype_variable=
+for name in LC_ALL LC_CTYPE LANG; do
     if [ -n "$(held "$name")" ]; then
         ctype_variable=$name
         break
     fi
 done
-ctype=$(held "$ctype_variable")
-terminal=$("${user[@]}" locale charmap 2>/dev/null || echo ANSI_X3.4-1968)
+ctype=
+[ -z "$ctype_variable" ] || ctype=$(held "$ctype_variable")
+terminal=$("${user[@]}" locale charmap 2>/dev/null) || terminal=ANSI_X3.4-1968
 if [ -n "$ctype" ] && ! loads "${LOCPATH:-}" "$ctype" && [[ "$ctype" == *.* ]]; then
     named=$(codeset_of "$ctype")
     if printf 'a' | iconv -t "$named" >/dev/null 2>&1; then
         terminal=$named
+    fi
+fi
+
+# shown TEXT CODESET: TEXT, in CODESET, as the terminal writes it; fails where it cannot.
+shown() {
+    iconv -f "$2" -t "$terminal" < <(printf '%s' "$1") 2>/dev/null
+}
+# bytes TEXT: TEXT's bytes in hexadecimal.
+bytes() {
+    od -An -tx1 < <(printf '%s' "$1") | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'
+}
+# answer CODESET [NAME=VALUE...]: era-probe's three lines under the user's variables and the
+# given ones, indented, its text as the terminal can show it (in CODESET, the code set of the
+# locale that answers), else its bytes.
+answer() {
+    local codeset=$1 out text
+    shift
+    out=$("${user[@]}" "$@" "$probe")
+    sed -n '1,2s/^/    /p' <<<"$out"
+    text=$(sed -n 3p <<<"$out")
+    if [ -z "$text" ] || shown "$text" "$codeset" >/dev/null; then
+        echo "    $(shown "$text" "$codeset")"
+    else
+        echo "    (not shown) $(bytes "$text")"
+    fi
+}
+
+# Your setting, resolved as the program does, and whether the C library finds a locale for it.
+setting=
+from=
+for name in LC_ALL LC_TIME LANG; do
+    value=$(held "$name")
+    if [ -n "$value" ] && [ -z "$setting" ]; then
+        setting=$value
+        from="$name=$value"
+    elif [ -n "$value" ]; then
+        from="$from (which overrides your $name=$value)"
+    fi
+done
+from=${from//) (which overrides your/, and your}
+echo
+if [ -z "$setting" ]; then
+    echo "Your setting: none of LC_ALL, LC_TIME and LANG is set, so era-probe answers in the C locale:"
+    answer ANSI_X3.4-1968
+elif loads "${LOCPATH:-}" "$setting"; then
+    echo "Your setting: $from, a locale of this host. era-probe prints:"
+    answer "$(charmap "${LOCPATH:-}" "$setting")"
+else
+    echo "Your setting: $from, which names no locale installed on this host, so era-probe prints the C locale's answer:"
+    answer ANSI_X3.4-1968
+    if loads "$locales" "$setting"; then
+        echo "The survey compiled $setting into $locales; this gives your answer:"
+        echo "    $(printf 'LOCPATH=%q %q' "$locales" "$probe")"
+        answer "$(charmap "$locales" "$setting")" LOCPATH="$locales"
+    fi
+    base=${setting%%[.@;]*}
+    if [ -f "$sources/$base" ]; then
+        echo "To install a locale of $base for the whole system, choose it in the configuration of Debian's locales package:"
+        echo "    ${root_prefix}dpkg-reconfigure locales"
+        for line in "${listed[@]}"; do
+            [ "${line%% *}" = "$setting" ] || continue
+            if grep -qxF "# $line" /etc/locale.gen 2>/dev/null; then
+                echo "or uncomment the line \"# $line\" in /etc/locale.gen and run: ${root_prefix}locale-gen"
+            else
+                echo "or add the line \"$line\" to /etc/locale.gen and run: ${root_prefix}locale-gen"
+            fi
+            break
+        done
     fi
 fi
 
@@ -160,23 +213,28 @@ for entry in "${table[@]}"; do
     error=$(sed -n 1p <<<"$out" | cut -d' ' -f2)
     ret=$(sed -n 2p <<<"$out" | cut -d' ' -f2)
     text=$(sed -n 3p <<<"$out")
-    bytes=
+    hex=
     if [ -n "$text" ]; then
-        hex=$(printf '%s' "$text" | od -An -tx1 | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
-        [ "$charmap" != UTF-8 ] && bytes=$hex
-        if ! text=$(printf '%s' "$text" | iconv -f "$charmap" -t "$terminal" 2>/dev/null); then
+        hex=$(bytes "$text")
+        if ! text=$(shown "$text" "$charmap"); then
             text="(not shown)"
-            bytes=$hex
             unshown=$((unshown + 1))
+        elif [ "$charmap" = UTF-8 ]; then
+            hex=
         fi
     fi
     label="\`$name\`"
     [ -n "$ours" ] && label="$label (ours: its eras all begin after 1100)"
-    echo "| $label | $error | $ret | ${text:-(empty)} | $bytes |"
+    echo "| $label | $error | $ret | ${text:-(empty)} | $hex |"
 done
 if [ "$unshown" -gt 0 ]; then
+    if [ -n "$ctype_variable" ]; then
+        why="from $ctype_variable"
+    else
+        why="the C locale's: no locale variable is set"
+    fi
     echo
-    echo "This terminal's code set, $terminal (from $ctype_variable), cannot write the text of $unshown rows:" \
+    echo "This terminal's code set, $terminal ($why), cannot write the text of $unshown rows:" \
         "they say (not shown), and their bytes, in the code set of the row's locale, are in the last column." \
-        "In a UTF-8 terminal every row shows its text: $(printf '%q %q' "$ctype_variable=C.UTF-8" "$here/scripts/survey")"
+        "In a UTF-8 terminal every row shows its text: $(printf '%q %q' "${ctype_variable:-LANG}=C.UTF-8" "$here/scripts/survey")"
 fi

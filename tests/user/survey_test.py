@@ -37,6 +37,28 @@ def codeset_of(label):
     return {"SJIS": "SHIFT_JIS"}.get(codeset, codeset)
 
 
+def displayed(text, codeset, terminal_shows):
+    """TEXT, bytes in CODESET, as the survey shows it: in UTF-8 where the terminal (UTF-8 or ASCII)
+    can write it, else (not shown) and its bytes."""
+    if terminal_shows or text.isascii():
+        return subprocess.run(["iconv", "-f", codeset, "-t", "UTF-8"], input=text, capture_output=True,
+                              check=True).stdout.decode()
+    return "(not shown) " + " ".join(f"{b:02x}" for b in text)
+
+
+# A locale(1) that writes its lines a moment apart, to a reader that may stop at the first.
+SLOW_LOCALE = """#!/bin/sh
+out=$(mktemp) err=$(mktemp)
+/usr/bin/locale "$@" >"$out" 2>"$err"
+status=$?
+while IFS= read -r line; do printf '%s\\n' "$line" >&2; sleep 0.05; done <"$err"
+while IFS= read -r line; do printf '%s\\n' "$line"; sleep 0.05; done <"$out"
+rm -f "$out" "$err"
+exit "$status"
+"""
+ROOT = "" if os.getuid() == 0 else "sudo "
+
+
 class Survey(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -50,8 +72,11 @@ class Survey(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.scratch)
 
-    def survey(self, settings):
-        result = subprocess.run([str(self.clone / "scripts" / "survey")], cwd=self.scratch, env=environment(settings),
+    def survey(self, settings, path=None):
+        env = environment(settings)
+        if path:
+            env["PATH"] = f"{path}:{env['PATH']}"
+        result = subprocess.run([str(self.clone / "scripts" / "survey")], cwd=self.scratch, env=env,
                                 capture_output=True, stdin=subprocess.DEVNULL)
         out = result.stdout.decode("utf-8", "backslashreplace")
         self.assertEqual(result.returncode, 0, out + result.stderr.decode(errors="replace"))
@@ -104,31 +129,46 @@ class Survey(unittest.TestCase):
                 return lines[i + 1].strip(), [l.strip() for l in lines[i + 2:i + 5]]
         return None, None
 
+    def check_own_answer(self, out, said, settings, codeset, terminal_shows):
+        """The three lines the survey shows under "Your setting", as the table would show them."""
+        lines = out.splitlines()
+        at = next(i for i, line in enumerate(lines) if line.startswith(f"Your setting: {said}"))
+        ran = subprocess.run([str(self.probe)], env=environment(settings), capture_output=True).stdout.split(b"\n")
+        self.assertEqual([l.strip() for l in lines[at + 1:at + 4]],
+                         [ran[0].decode(), ran[1].decode(), displayed(ran[2], codeset, terminal_shows)])
+
     def test_a_setting_of_each_kind(self):
-        # setting, what the survey should say it read, whether the host has that locale, the locale
-        # of the survey's whose answer the printed command gives (None: no command), and whether
-        # the terminal shows every row's text.
+        # setting, what the survey should say it read, what it should make of it (a locale of the
+        # host, one it is not, or no setting: the C locale), the code set of the answer under the
+        # setting, the locale of the survey's whose answer the printed command gives (None: no
+        # command), and whether the terminal shows every row's text.
         cases = [
-            ({"LANG": "C.UTF-8"}, "LANG=C.UTF-8", True, None, True),
-            ({"LC_ALL": "xx_LATE.UTF-8", "LC_TIME": "ja_JP.UTF-8", "LANG": "th_TH"}, "LC_ALL=xx_LATE.UTF-8", False,
-             "xx_LATE.UTF-8", True),
-            ({"LC_TIME": "ja_JP.utf8", "LANG": "C.UTF-8"}, "LC_TIME=ja_JP.utf8", False, "ja_JP.UTF-8", True),
-            ({"LANG": "th_TH"}, "LANG=th_TH", False, "th_TH.TIS-620", False),
-            ({"LC_ALL": "zh_TW"}, "LC_ALL=zh_TW", False, "zh_TW.BIG5", False),
-            ({"LC_ALL": "fr_FR.UTF-8"}, "LC_ALL=fr_FR.UTF-8", False, None, True),
-            ({"LANG": "ja_JP.UTF-8"}, "LANG=ja_JP.UTF-8", False, "ja_JP.UTF-8", True),
-            ({}, "none of LC_ALL, LC_TIME and LANG is set", True, None, False),
-            ({"LC_ALL": "POSIX", "LANG": "C.UTF-8"}, "LC_ALL=POSIX", True, None, False),
+            ({"LANG": "C.UTF-8"}, "LANG=C.UTF-8", "host", "UTF-8", None, True),
+            ({"LC_ALL": "xx_LATE.UTF-8", "LC_TIME": "ja_JP.UTF-8", "LANG": "th_TH"},
+             "LC_ALL=xx_LATE.UTF-8 (which overrides your LC_TIME=ja_JP.UTF-8, and your LANG=th_TH)", "missing",
+             "ASCII", "xx_LATE.UTF-8", True),
+            ({"LC_TIME": "ja_JP.utf8", "LANG": "C.UTF-8"}, "LC_TIME=ja_JP.utf8 (which overrides your LANG=C.UTF-8)",
+             "missing", "ASCII", "ja_JP.UTF-8", True),
+            ({"LANG": "th_TH"}, "LANG=th_TH", "missing", "ASCII", "th_TH.TIS-620", False),
+            ({"LC_ALL": "zh_TW"}, "LC_ALL=zh_TW", "missing", "ASCII", "zh_TW.BIG5", False),
+            ({"LC_ALL": "fr_FR.UTF-8"}, "LC_ALL=fr_FR.UTF-8", "missing", "ASCII", None, True),
+            ({"LANG": "ja_JP.UTF-8"}, "LANG=ja_JP.UTF-8", "missing", "ASCII", "ja_JP.UTF-8", True),
+            ({}, "none of LC_ALL, LC_TIME and LANG is set", "C", "ASCII", None, False),
+            ({"LC_ALL": "POSIX", "LANG": "C.UTF-8"}, "LC_ALL=POSIX (which overrides your LANG=C.UTF-8)", "host",
+             "ASCII", None, False),
         ]
-        for settings, said, host_has, answer_of, terminal_shows in cases:
+        verdicts = {"host": ", a locale of this host.", "missing": ", which names no locale installed on this host",
+                    "C": ", so era-probe answers in the C locale:"}
+        for settings, said, verdict, codeset, answer_of, terminal_shows in cases:
             with self.subTest(settings=settings):
                 setting = next((v for k in ("LC_ALL", "LC_TIME", "LANG") if (v := settings.get(k))), "C")
-                if not host_has and installed(setting):
+                if verdict == "missing" and installed(setting):
                     self.skipTest(f"{setting} is installed on this host")
                 out, err = self.survey(settings)
                 self.assertNotRegex(err, "warning|setlocale|Cannot")
-                self.assertIn(f"Your setting: {said}, ", out)
-                self.assertEqual(f"Your setting: {said}, a locale of this host" in out, host_has, out)
+                self.assertTrue(out.startswith("era-probe's survey: building"), out)
+                self.assertIn(f"Your setting: {said}{verdicts[verdict]}", out)
+                self.check_own_answer(out, said, settings, codeset, terminal_shows)
                 rows = self.check_table(out, terminal_shows)
 
                 command, printed = self.printed_command(out, "this gives your answer:")
@@ -138,20 +178,47 @@ class Survey(unittest.TestCase):
                     self.assertIsNotNone(command, out)
                     ran = self.shell(command, settings)
                     lines = ran.stdout.split(b"\n")
-                    self.assertEqual([l.decode("utf-8", "backslashreplace").strip() for l in lines[:3]], printed)
                     _, error, ret, _, _ = rows[answer_of]
                     self.assertEqual(lines[:3], [f"error: {error}".encode(), f"ret: {ret}".encode(),
                                                  self.answer(answer_of)[2]])
+                    self.assertEqual(printed, [f"error: {error}", f"ret: {ret}",
+                                               displayed(lines[2], codeset_of(answer_of), terminal_shows)])
+
+                listed = [l for l in pathlib.Path("/usr/share/i18n/SUPPORTED").read_text().splitlines()
+                          if l.split(" ")[0] == setting]
+                if verdict == "missing" and listed and pathlib.Path("/etc/locale.gen").exists():
+                    commented = f"# {listed[0]}" in pathlib.Path("/etc/locale.gen").read_text().splitlines()
+                    self.assertIn(f'or {"uncomment" if commented else "add"} the line "{"# " if commented else ""}'
+                                  f'{listed[0]}"', out)
+                    self.assertIn(f"run: {ROOT}locale-gen\n", out)
+                    self.assertIn(f"    {ROOT}dpkg-reconfigure locales\n", out)
 
                 hint = re.search(r"every row shows its text: (.*)$", out, re.M)
                 self.assertEqual(hint is not None, not terminal_shows, out)
                 if hint:
                     variable = "LC_ALL" if "LC_ALL" in settings else "LANG"
                     self.assertTrue(hint.group(1).startswith(f"{variable}=C.UTF-8 "), hint.group(1))
+                    self.assertIn("(the C locale's: no locale variable is set)" if not settings
+                                  else f"(from {variable})", out)
                     ran = self.shell(hint.group(1), settings)
                     self.assertEqual(ran.returncode, 0, ran.stderr)
                     self.assertNotIn(b"(not shown)", ran.stdout)
         self.assertEqual(list(self.scratch.rglob("pwned")), [])
+
+    def test_a_locale_command_that_writes_slowly(self):
+        # The survey decides on all that locale(1) wrote, not on whether it was still writing
+        # when what was read so far sufficed.
+        fakes = self.scratch / "slow locale"
+        fakes.mkdir(exist_ok=True)
+        (fakes / "locale").write_text(SLOW_LOCALE)
+        (fakes / "locale").chmod(0o755)
+        for settings, said in [({"LANG": "C.UTF-8"}, "LANG=C.UTF-8, a locale of this host."),
+                               ({"LC_ALL": "fr_FR.UTF-8"}, "LC_ALL=fr_FR.UTF-8, which names no locale installed")]:
+            with self.subTest(settings=settings):
+                out, _ = self.survey(settings, fakes)
+                self.assertIn(f"Your setting: {said}", out)
+                self.assertNotIn("The survey compiled", out)
+                self.check_table(out, True)
 
     def test_one_row_by_hand(self):
         out, _ = self.survey({"LANG": "C.UTF-8"})
