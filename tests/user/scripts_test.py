@@ -194,8 +194,14 @@ class CompileLocale(Scratch):
                 self.compile(p),
                 (p / "notes.txt").write_text("mine"),
             ),
+            "a folder of names like a locale's": lambda p: (
+                (p / "LC_BACKUP").mkdir(parents=True),
+                (p / "LC_BACKUP" / "thesis.tex").write_text("mine"),
+                (p / "LC_NOTES.txt").write_text("mine"),
+            ),
             "a file": lambda p: p.write_text("mine"),
             "a link to a folder": lambda p: p.symlink_to(self.work),
+            "a link to a compiled locale": lambda p: (self.compile(self.work / "linked"), p.symlink_to("linked")),
         }
         for name, make in cases.items():
             with self.subTest(name):
@@ -207,6 +213,57 @@ class CompileLocale(Scratch):
                 self.assertIn("not replacing it", result.stderr)
                 after = sorted(os.listdir(target)) if target.is_dir() else target.read_text()
                 self.assertEqual(after, before)
+
+    def test_leaves_a_folder_made_while_localedef_runs(self):
+        target = self.work / "made meanwhile"
+        fake(self.fakes, "localedef", f"""\
+            mkdir '{target}' && echo mine >'{target}/notes.txt'
+            exec /usr/bin/localedef "$@"
+            """)
+        result = self.compile(target, path=self.fakes)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn("not replacing it", result.stderr)
+        self.assertEqual(os.listdir(target), ["notes.txt"])
+        self.assertEqual([p for p in self.work.iterdir() if p.name.startswith(".compile-locale")], [])
+
+    def test_a_full_disk_leaves_the_locale_as_it_was(self):
+        # A sound locale on a small file system with room for one more half of one.
+        disk = self.work / "small disk"
+        disk.mkdir()
+        script = """\
+            mount -t tmpfs -o size=1000k tmpfs "$1" || exit 99
+            sum() { cat "$1"/LC_* "$1"/LC_MESSAGES/* | md5sum; }
+            sh "$2" ja_JP UTF-8 "$1/ja" || exit 98
+            before=$(sum "$1/ja")
+            sh "$2" ja_JP EUC-JP "$1/ja"
+            echo "status $?"
+            [ "$(sum "$1/ja")" = "$before" ] && echo "the same locale"
+            LOCPATH="$1" LC_ALL=ja locale charmap
+            ls -A "$1"
+            """
+        unshare = ["unshare", "--mount"] + ([] if os.getuid() == 0 else ["--map-root-user"])
+        result = run(unshare + ["sh", "-c", textwrap.dedent(script), "sh", str(disk),
+                                str(SOURCE / "scripts/compile-locale")], self.work)
+        self.assertEqual(result.stdout.splitlines(), ["status 1", "the same locale", "UTF-8", "ja"],
+                         result.stdout + result.stderr)
+        self.assertIn("No space left on device", result.stderr)
+        self.assertIn("is left as it was", result.stderr)
+
+    def test_refuses_arguments_it_cannot_take(self):
+        for arguments, said in [
+            ([], "usage: compile-locale SOURCE CHARMAP DIR"),
+            (["ja_JP", "UTF-8"], "usage: compile-locale SOURCE CHARMAP DIR"),
+            (["-ja_JP", "UTF-8", "out"], "'-ja_JP' starts with '-'; name it as ./-ja_JP"),
+            (["ja_JP", "UTF-8", "-out"], "'-out' starts with '-'; name it as ./-out"),
+            (["ja_JP", "UTF-8", "."], "DIR '.' names no folder of its own"),
+            (["ja_JP", "UTF-8", "locales/.."], "DIR 'locales/..' names no folder of its own"),
+        ]:
+            with self.subTest(arguments=arguments):
+                before = sorted(os.listdir(self.work))
+                result = run(["sh", str(SOURCE / "scripts/compile-locale"), *arguments], self.work)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn(said, result.stderr)
+                self.assertEqual(sorted(os.listdir(self.work)), before)
 
     def test_fails_where_localedef_fails_or_writes_no_lc_time(self):
         cases = {
