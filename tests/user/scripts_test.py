@@ -60,9 +60,22 @@ class TestScript(Scratch):
             import json, sys
             workflow = sys.argv[1]
             plan = json.load(open("{self.work}/plan.json"))[workflow]
-            for path, (tests, failures, errors, skipped) in plan["junit"].items():
+            for n, (path, (tests, failures, errors, skipped)) in enumerate(plan["junit"].items()):
+                # Test i of file n is named w{{n}}.{{i}}: the first failures fail, the errors err, then
+                # the skipped are skipped.
+                cases = []
+                for i in range(tests):
+                    inside, status = "", "run"
+                    if i < failures:
+                        inside, status = '<failure message=""/>', "fail"
+                    elif i < failures + errors:
+                        inside = '<error message=""/>'
+                    elif i < failures + errors + skipped:
+                        inside, status = '<skipped message=""/>', "notrun"
+                    cases.append(f'<testcase name="w{{n}}.{{i}}" status="{{status}}">{{inside}}</testcase>')
                 with open(path, "w") as f:
-                    f.write(f'<testsuite tests="{{tests}}" failures="{{failures}}" errors="{{errors}}" skipped="{{skipped}}"/>')
+                    f.write(f'<testsuite tests="{{tests}}" failures="{{failures}}" errors="{{errors}}" skipped="{{skipped}}">'
+                            + "".join(cases) + "</testsuite>")
             sys.exit(plan["status"])
             PY
             """,
@@ -84,20 +97,24 @@ class TestScript(Scratch):
                            "build-thread/junit-thread-repeated.xml": [2, 0, 0, 0]})
         fuzz = run_of(0, {"build-sanitize/junit-fuzz.xml": [3, 0, 0, 0]})
         sanitize = run_of(0, {"build-sanitize/junit-sanitize.xml": [20, 0, 0, 0]})
+        # The last lines scripts/test prints.
         cases = [
             ("all pass", {},
              {"tests": run_of(0, {"build/junit-tests.xml": [30, 0, 0, 1]}), "sanitize": sanitize, "fuzz": fuzz,
               "thread": thread},
-             ["tests", "sanitize", "fuzz", "thread"], 0, "64 passed, 0 failed, 1 skipped"),
+             ["tests", "sanitize", "fuzz", "thread"], 0, ["skipped: w0.0 (tests)", "64 passed, 0 failed, 1 skipped"]),
             ("a failing test, and a workflow that stops before its tests", {},
              {"tests": run_of(1, {"build/junit-tests.xml": [30, 2, 1, 0]}), "sanitize": run_of(1), "fuzz": fuzz,
-              "thread": thread},
-             ["tests", "sanitize", "fuzz", "thread"], 1, "42 passed, 4 failed"),
+              "thread": run_of(0, {"build-thread/junit-thread.xml": [10, 0, 0, 1],
+                                   "build-thread/junit-thread-repeated.xml": [2, 1, 0, 0]})},
+             ["tests", "sanitize", "fuzz", "thread"], 1,
+             ["failed: w0.0 (tests), w0.1 (tests), w0.2 (tests), w1.0 (thread)", "skipped: w0.0 (thread)",
+              "workflow tests failed", "workflow sanitize failed before its tests ran", "40 passed, 5 failed, 1 skipped"]),
             ("no fuzzing", {"FUZZ_SECONDS": "0"},
              {"tests": run_of(0, {"build/junit-tests.xml": [30, 0, 0, 0]}), "sanitize": sanitize, "thread": thread},
-             ["tests", "sanitize", "thread"], 0, "62 passed, 0 failed"),
+             ["tests", "sanitize", "thread"], 0, ["62 passed, 0 failed"]),
         ]
-        for name, env, plan, workflows, status, summary in cases:
+        for name, env, plan, workflows, status, last_lines in cases:
             with self.subTest(name):
                 self.calls.unlink(missing_ok=True)
                 for old in self.tree.glob("build*/junit-*.xml"):
@@ -107,10 +124,9 @@ class TestScript(Scratch):
                 self.plan(plan)
                 result = run(["scripts/test"], self.tree, self.fakes, env)
                 self.assertEqual(self.calls.read_text().split(), workflows, result.stdout + result.stderr)
-                self.assertEqual(result.stdout.strip().splitlines()[-1], summary, result.stdout + result.stderr)
+                lines = result.stdout.strip().splitlines()
+                self.assertEqual(lines[-len(last_lines):], last_lines, result.stdout + result.stderr)
                 self.assertEqual(result.returncode, status)
-                if status:
-                    self.assertIn("workflows that failed: tests sanitize", result.stdout)
 
 
 class NeedPackages(Scratch):
