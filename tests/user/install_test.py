@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""install_test.py SOURCE: the builds the README gives (the plain recipe, the program workflow),
+"""install_test.py SOURCE: the builds the README gives (the plain recipe, the program workflow, the Debian package),
 each from a scratch clone, then installed into a scratch prefix as the README says; the manual
 page read there with man -l and through MANPATH, its footer showing the version of project() and
 the date of the changelog's first entry."""
@@ -12,6 +12,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import textwrap
 import unittest
 
 from scratch import copy_tree
@@ -46,7 +47,7 @@ class Install(unittest.TestCase):
 
     def check_installed(self, prefix):
         files = sorted(str(p.relative_to(prefix)) for p in prefix.rglob("*") if p.is_file())
-        self.assertEqual(files, ["bin/era-probe", "share/doc/era-probe/README.md", "share/doc/era-probe/changelog.gz",
+        self.assertEqual(files, ["bin/era-probe", "share/doc/era-probe/README", "share/doc/era-probe/changelog.gz",
                                  "share/doc/era-probe/copyright", "share/man/man1/era-probe.1.gz"])
         ran = subprocess.run([str(prefix / "bin/era-probe")], env={"LC_ALL": "C"}, capture_output=True, text=True)
         self.assertEqual(ran.stdout, "error: 0\nret: 3\n00\n")
@@ -73,6 +74,30 @@ class Install(unittest.TestCase):
         self.assertRegex(built.stdout, r"error: -?\d+\nret: \d+\n.*\n$")
         self.check_installed(prefix)
 
+
+    @unittest.skipUnless(os.getuid() == 0, "installs a package: needs root, for dpkg and a mount namespace")
+    def test_the_debian_package_as_the_readme_makes_installs_and_removes_it(self):
+        readme = (SOURCE / "README.md").read_text()
+        block = re.search(r"### The Debian package\n.*?```sh\n(.*?)```", readme, re.S).group(1)
+        clone, _, _ = self.build_and_install("cmake -S . -B build && cmake --build build")
+        # The system seen through overlays that vanish with the namespace: dpkg changes only them.
+        script = """\
+            mount -t tmpfs tmpfs "$1" || exit 99
+            for d in usr var etc; do
+                mkdir -p "$1/$d/upper" "$1/$d/work" &&
+                    mount -t overlay overlay -o "lowerdir=/$d,upperdir=$1/$d/upper,workdir=$1/$d/work" "/$d" || exit 99
+            done
+            sh -ec "$2"
+            echo "status $?"
+            [ -e /usr/bin/era-probe ] || echo "removed"
+            """
+        overlays = self.scratch / "overlays"
+        overlays.mkdir()
+        ran = subprocess.run(["unshare", "--mount", "sh", "-c", textwrap.dedent(script), "sh", str(overlays), block],
+                             cwd=clone, capture_output=True, text=True, env={**os.environ, "LC_ALL": "C"})
+        self.assertEqual(ran.stdout.splitlines()[-2:], ["status 0", "removed"], ran.stdout + ran.stderr)
+        self.assertRegex(ran.stdout, r"Unpacking era-probe .*\n(.*\n)*error: 0\nret: 3\n00\n(.*\n)*Removing era-probe")
+        self.assertTrue(list((clone / "build").glob("era-probe_*.deb")))
 
     def test_a_refused_sanitizer_is_not_kept(self):
         clone = self.scratch / "clone"

@@ -233,7 +233,7 @@ class Survey(unittest.TestCase):
         result = subprocess.run(["cmake", "--install", "build", "--prefix", str(prefix)], cwd=self.clone,
                                 capture_output=True, text=True)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        for file in ("bin/era-probe", "share/man/man1/era-probe.1.gz", "share/doc/era-probe/README.md",
+        for file in ("bin/era-probe", "share/man/man1/era-probe.1.gz", "share/doc/era-probe/README",
                      "share/doc/era-probe/changelog.gz", "share/doc/era-probe/copyright"):
             self.assertTrue((prefix / file).is_file(), file)
         ran = subprocess.run([str(prefix / "bin/era-probe")], env={"LOCPATH": str(self.locales),
