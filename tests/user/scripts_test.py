@@ -307,13 +307,18 @@ class FuzzScripts(Scratch):
             "fuzzer",
             f"""\
             echo "$*" >>'{self.log}'
+            # A finding is FAKE_STATUS; the long run of the memory check grows by FAKE_GROWTH MB.
+            peak=40
+            case " $* " in *" -runs=2000000 "*) peak=$((40 + ${{FAKE_GROWTH:-0}})) ;; esac
             echo "stat::number_of_executed_units: 120000"
-            echo "stat::peak_rss_mb: 40"
+            echo "stat::peak_rss_mb: $peak"
+            exit "${{FAKE_STATUS:-0}}"
             """,
         )
 
-    def script(self, name, seconds, cached="60"):
+    def script(self, name, seconds, cached="60", fuzzer=None):
         env = {} if seconds is None else {"FUZZ_SECONDS": seconds}
+        env.update(fuzzer or {})
         work = self.work / "work"
         return run(["sh", str(SOURCE / "fuzz" / name), str(self.fakes / "fuzzer"), str(self.work), str(work), cached],
                    self.work, env=env)
@@ -324,6 +329,20 @@ class FuzzScripts(Scratch):
                 result = self.script(name, "0")
                 self.assertEqual(result.returncode, 77, result.stdout + result.stderr)
                 self.assertFalse(self.log.exists())
+
+    def test_a_finding_or_memory_growth_fails(self):
+        # libFuzzer's own exit status for a finding is 77, which ctest would read as a skip.
+        for name, fuzzer, status, said in [
+            ("run", {"FAKE_STATUS": "77"}, 1, "found a fault (exit status 77)"),
+            ("run", {"FAKE_STATUS": "70"}, 1, "found a fault (exit status 70)"),
+            ("check-memory", {"FAKE_STATUS": "77"}, 1, "found a fault while its memory was measured"),
+            ("check-memory", {"FAKE_GROWTH": "9"}, 1, "memory grew by 9 MB"),
+            ("check-memory", {"FAKE_GROWTH": "8"}, 0, ""),
+        ]:
+            with self.subTest(f"{name} {fuzzer}"):
+                result = self.script(name, "7", fuzzer=fuzzer)
+                self.assertEqual(result.returncode, status, result.stdout + result.stderr)
+                self.assertIn(said, result.stderr)
 
     def test_the_seconds_bound_the_run_and_the_memory_check(self):
         for name, seconds, cached, expected in [
