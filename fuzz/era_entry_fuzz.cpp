@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (first < calendar.count && !holds(entries[first], day))
         ++first;
     if (claimed == 0) {
-        check(result == locale_service::era_search::no_eras, "an era in a calendar without eras");
+        check(result == locale_service::era_search::no_calendar, "an era in a calendar without eras");
     } else if (first == calendar.count) {
         check(result == locale_service::era_search::outside, "an era found where no readable entry holds the day");
     } else {

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <langinfo.h>
 
 namespace {
 
@@ -83,6 +84,26 @@ bool read_record(std::string_view data, std::size_t* at, era* out)
 
 }  // namespace
 
+locale_service::era_data locale_service::era_data_of(locale_t locale)
+{
+#ifdef __GLIBC__
+    // The count is the 32-bit word of the union nl_langinfo_l hands back as a pointer: its first
+    // four bytes, whatever the byte order. The records end where the next item's data begins.
+    const char* count_item = nl_langinfo_l(_NL_TIME_ERA_NUM_ENTRIES, locale);
+    std::uint32_t count;
+    static_assert(sizeof count_item >= sizeof count);
+    std::memcpy(&count, &count_item, sizeof count);
+    const char* records = nl_langinfo_l(_NL_TIME_ERA_ENTRIES, locale);
+    const char* next = nl_langinfo_l(_NL_WABDAY_1, locale);
+    const auto size = next > records ? static_cast<std::size_t>(next - records) : 0;
+    return {std::string_view(records, size), count};
+#else
+    // Other C libraries keep no compiled era entries to read.
+    (void)locale;
+    return {{}, 0};
+#endif
+}
+
 bool locale_service::read_era_calendar(era_data data, std::span<era> room, era_calendar* out)
 {
     *out = {nullptr, 0, data.count != 0};
@@ -113,7 +134,7 @@ void locale_service::free_era_calendar(era_calendar* calendar, std::span<era> ro
 locale_service::era_search locale_service::find_era(const era_calendar& calendar, year_month_day date, era_date* out)
 {
     if (!calendar.defined)
-        return era_search::no_eras;
+        return era_search::no_calendar;
     const era_day day{static_cast<int>(date.year()) - 1900, static_cast<std::int32_t>(unsigned{date.month()}) - 1,
                       static_cast<std::int32_t>(unsigned{date.day()})};
     for (const era& e : std::span(calendar.eras, calendar.count)) {

@@ -45,7 +45,7 @@ bool read_date(const SYSTEMTIME* date, year_month_day* out)
 }
 
 // The call once the locale is at hand; `out` is empty for a size query.
-int format(host_locale& locale, DWORD flags, const SYSTEMTIME* lpDate, LPCSTR picture, std::span<char> out)
+int format(loaded_locale& locale, DWORD flags, const SYSTEMTIME* lpDate, LPCSTR picture, std::span<char> out)
 {
     // The locale's own formats, chosen by the flags, are the one thing this host does not answer.
     if (!picture)
@@ -62,12 +62,12 @@ int format(host_locale& locale, DWORD flags, const SYSTEMTIME* lpDate, LPCSTR pi
             break;
         case era_search::outside:  // the date lies before, after or between the calendar's eras
             return fail(ERROR_INVALID_PARAMETER);
-        case era_search::no_eras:
+        case era_search::no_calendar:
             break;
         }
     }
 
-    const std::uint64_t text = render_picture(picture, locale, when, out);
+    const std::uint64_t text = render_picture(picture, locale.names, when, out);
     // The count includes the terminating zero, and must be an int.
     if (text >= INT_MAX || (!out.empty() && text >= out.size()))
         return fail(ERROR_INSUFFICIENT_BUFFER);
@@ -86,11 +86,8 @@ extern "C" int WINAPI GetDateFormatA(LCID Locale, DWORD dwFlags, const SYSTEMTIM
     if (!flags_valid(dwFlags, lpFormat != nullptr))
         return fail(ERROR_INVALID_FLAGS);
     DWORD error;
-    host_locale* locale = find_locale(Locale, &error);
+    loaded_locale* locale = find_locale(Locale, &error);
     if (!locale)
         return fail(error);
-    const int ret =
-        format(*locale, dwFlags, lpDate, lpFormat, std::span<char>(lpDateStr, static_cast<std::size_t>(cchDate)));
-    release_locale(locale);
-    return ret;
+    return format(*locale, dwFlags, lpDate, lpFormat, std::span<char>(lpDateStr, static_cast<std::size_t>(cchDate)));
 }

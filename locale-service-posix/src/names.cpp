@@ -23,3 +23,13 @@ void locale_service::calendar_names::read(locale_t names)
         }
     }
 }
+
+const locale_service::calendar_names& locale_service::locale_names::read_now()
+{
+    const store_guard guard;
+    if (!read.load(std::memory_order_relaxed)) {
+        names.read(locale);
+        read.store(true, std::memory_order_release);
+    }
+    return names;
+}

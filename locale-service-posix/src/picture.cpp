@@ -55,8 +55,8 @@ struct sink {
             put(two_digits.pairs[value][0]);
         put(two_digits.pairs[value][1]);
     }
-    // |value| with at least `digits` digits, or only its last `digits` digits where `last` is set.
-    void put_number(long value, int digits, bool last = false)
+    // |value| in at least `digits` digits, after a minus sign where it is negative.
+    void put_number(long value, int digits)
     {
         if (digits == 4 && value >= 0 && value < 10000) {  // a year as most pictures write it
             const auto high = static_cast<unsigned>(value) / 100, low = static_cast<unsigned>(value) % 100;
@@ -66,6 +66,15 @@ struct sink {
             put(two_digits.pairs[low][1]);
             return;
         }
+        put_digits(value, digits, false);
+    }
+    // The last `digits` digits of |value|, with leading zeros, after a minus sign where it is
+    // negative.
+    void put_last_digits(long value, int digits) { put_digits(value, digits, true); }
+
+private:
+    void put_digits(long value, int digits, bool cut)
+    {
         char text[24];
         char* const end = text + sizeof text;
         char* p = end;
@@ -83,12 +92,11 @@ struct sink {
             ++p;
         while (end - p < digits)
             *--p = '0';
-        if (last && end - p > digits)
+        if (cut && end - p > digits)
             p = end - digits;
         if (value < 0)
             put('-');
-        for (; p < end; ++p)
-            put(*p);
+        put(std::string_view(p, static_cast<std::size_t>(end - p)));
     }
 };
 
@@ -155,7 +163,7 @@ bool has_day_number(const char* p)
 
 }  // namespace
 
-std::uint64_t locale_service::render_picture(const char* picture, host_locale& locale, const calendar_date& when,
+std::uint64_t locale_service::render_picture(const char* picture, locale_names& names, const calendar_date& when,
                                              std::span<char> out)
 {
     const year_month_day& date = when.date;
@@ -191,7 +199,7 @@ std::uint64_t locale_service::render_picture(const char* picture, host_locale& l
                 s.put_small(static_cast<unsigned>(date.day()), size);
                 day_number_seen = true;
             } else {
-                s.put(names_of(locale).day(weekday{sys_days{date}}, length));
+                s.put(names.get().day(weekday{sys_days{date}}, length));
             }
             break;
         case piece::month:
@@ -199,14 +207,13 @@ std::uint64_t locale_service::render_picture(const char* picture, host_locale& l
                 s.put_small(static_cast<unsigned>(date.month()), size);
             } else {
                 const bool beside_day = day_number_seen || has_day_number(p);
-                s.put(names_of(locale).month(date.month(), length,
-                                             beside_day ? month_form::beside_day : month_form::alone));
+                s.put(names.get().month(date.month(), length, beside_day ? month_form::beside_day : month_form::alone));
             }
             break;
         case piece::year: {
             const long y = when.era ? when.era->year : static_cast<int>(date.year());
             if (size <= 2)
-                s.put_number(y, static_cast<int>(size), true);
+                s.put_last_digits(y, static_cast<int>(size));
             else
                 s.put_number(y, when.era ? 2 : 4);
             break;

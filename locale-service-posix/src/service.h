@@ -42,12 +42,13 @@ bool names_one_locale(const char* name, std::size_t* size);
 
 // The era calendar (era_calendar.cpp).
 
-// A locale's era entries as glibc's localedef compiled them: the bytes that hold the records, and
-// the count of records the locale claims.
+// A locale's compiled era entries: the bytes that hold the records, and the count of records
+// the locale claims.
 struct era_data {
     std::string_view records;
     std::uint32_t count;
 };
+era_data era_data_of(locale_t locale);
 
 // A day as glibc compares them: the year since 1900, the month from 0 and the day of the month,
 // each any number, in that order.
@@ -80,10 +81,10 @@ struct era_date {
     long year;
 };
 
-enum class era_search { found, outside, no_eras };
+enum class era_search { found, outside, no_calendar };
 
-// The first era that holds `date`; `outside` where none does, `no_eras` where the locale has no
-// era calendar.
+// The first era that holds `date`; `outside` where none does, `no_calendar` where the locale has
+// no era calendar.
 era_search find_era(const era_calendar& calendar, std::chrono::year_month_day date, era_date* out);
 
 // Day and month names (names.cpp).
@@ -111,33 +112,44 @@ private:
     std::string_view months_[2][2][12];
 };
 
+// A locale's day and month names, read from `locale` the first time a picture asks for them.
+struct locale_names {
+    locale_t locale = nullptr;
+    std::atomic<bool> read{false};
+    calendar_names names;
+
+    const calendar_names& get() { return read.load(std::memory_order_acquire) ? names : read_now(); }
+    const calendar_names& read_now();
+};
+
 // The host's locales (locale_store.cpp).
+
+// Holds the stand-in's one lock, which guards what the store adds and the names it reads, for
+// its scope, where another thread could want it.
+class store_guard {
+public:
+    store_guard();
+    ~store_guard();
+    store_guard(const store_guard&) = delete;
+    store_guard& operator=(const store_guard&) = delete;
+
+private:
+    bool locked_;
+};
 
 // Eras a locale keeps in place, without a table from malloc: as many as any locale of the host
 // has (ja_JP), so that a run from the locale archive binds no malloc.
 inline constexpr std::size_t eras_in_place = 11;
 
-struct host_locale {
-    locale_t locale = nullptr;
+struct loaded_locale {
+    locale_names names;
     era_calendar calendar = {nullptr, 0, false};
     era era_room[eras_in_place] = {};
-    std::atomic<bool> names_read{false};  // read when a picture first needs them
-    calendar_names names;
-    // Serves one call alone, and is freed by release_locale; else it is in the store for the life of
-    // the process. False at first, so that the store's blocks start as zeros, needing no room in
-    // the program's file.
-    bool one_call = false;
 };
 
 // The locale `id` stands for, or null and the error code in `error`. The user's and the system's
-// default both mean the setting at this call. It is kept for the life of the process, unless
-// LOCPATH changed while it loaded, when it serves this call alone.
-host_locale* find_locale(LCID id, DWORD* error);
-// Frees a locale that find_locale did not keep.
-void release_locale(host_locale* locale);
-
-// The locale's day and month names, read from it the first time they are asked for.
-const calendar_names& names_of(host_locale& locale);
+// default both mean the setting at this call. It is kept for the life of the process.
+loaded_locale* find_locale(LCID id, DWORD* error);
 
 // The picture language (picture.cpp).
 
@@ -146,8 +158,8 @@ struct calendar_date {
     const era_date* era;  // null: the Gregorian calendar, which names no era
 };
 
-// Renders `picture` for `when`, with the names of `locale` where it has a day or month name,
-// writes at most out.size() bytes of it and returns the size of the whole rendering.
-std::uint64_t render_picture(const char* picture, host_locale& locale, const calendar_date& when, std::span<char> out);
+// Renders `picture` for `when`, with `names` where it has a day or month name, writes at most
+// out.size() bytes of it and returns the size of the whole rendering.
+std::uint64_t render_picture(const char* picture, locale_names& names, const calendar_date& when, std::span<char> out);
 
 }  // namespace locale_service

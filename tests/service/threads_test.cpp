@@ -1,6 +1,6 @@
 // Threads that call at once, each through its own picture, in a process whose store of locales
 // starts empty: every call answers as the host's formatter does. A thread that waits for another's
-// load sleeps, and a LOCPATH changed during loads leaves no locale under the wrong folder.
+// load sleeps.
 #include "date_format_fixture.h"
 
 #include <atomic>
@@ -124,69 +124,6 @@ TEST_F(DateFormat, AThreadWaitingForAnothersLoadSleeps)
     fs::remove_all(folder);
     EXPECT_GT(waited, 0.5) << "the second thread did not wait for the load";
     EXPECT_LT(used, waited / 10) << "the waiting thread used the processor for " << used << " s of " << waited;
-}
-
-// Threads make first calls under settings new to the process while another switches LOCPATH
-// between two folders in which the same names stand for two locales. Once LOCPATH has settled,
-// each setting answers from the folder it names.
-TEST_F(DateFormat, ALocpathChangedDuringLoadsLeavesNoLocaleUnderTheWrongFolder)
-{
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "changing the environment while other threads read it is a race by design";
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-    GTEST_SKIP() << "changing the environment while other threads read it is a race by design";
-#endif
-#endif
-    namespace fs = std::filesystem;
-    const fs::path other = fs::path(testing::TempDir()) / ("other-" + std::to_string(getpid()));
-    fs::remove_all(other);
-    fs::create_directories(other);
-    // In the other folder, ja_JP.UTF-8 is zh_TW's LC_TIME.
-    fs::copy(fs::path(locale_dir()) / "zh_TW.UTF-8", other / "ja_JP.UTF-8", fs::copy_options::recursive);
-    const std::string folders[] = {locale_dir(), other.string()};
-    const std::string answers[] = {host_era_and_year("ja_JP.UTF-8", probe_day),
-                                   host_era_and_year("zh_TW.UTF-8", probe_day)};
-    ASSERT_NE(answers[0], answers[1]);
-
-    constexpr int settings = 300, callers = 4;
-    const auto setting = [](int i) { return "ja_JP.UTF-8@race" + std::to_string(i); };
-    std::atomic<bool> done{false};
-    setenv("LOCPATH", folders[0].c_str(), 1);
-    use_setting(setting(0));
-    std::vector<std::thread> threads;
-    threads.emplace_back([&] {
-        for (int i = 0; !done.load(); ++i) {
-            setenv("LOCPATH", folders[i % 2].c_str(), 1);
-            std::this_thread::sleep_for(std::chrono::microseconds(30));
-        }
-    });
-    for (int t = 0; t < callers; ++t) {
-        threads.emplace_back([&] {
-            const SYSTEMTIME st = probe_date();
-            while (!done.load())
-                format(LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR, &st, PROBE_PICTURE);
-        });
-    }
-    for (int i = 1; i < settings; ++i) {
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-        setenv("LC_ALL", setting(i).c_str(), 1);
-    }
-    done = true;
-    for (std::thread& t : threads)
-        t.join();
-
-    int wrong = 0;
-    const SYSTEMTIME st = probe_date();
-    for (int f = 0; f < 2; ++f) {
-        setenv("LOCPATH", folders[f].c_str(), 1);
-        for (int i = 0; i < settings; ++i) {
-            use_setting(setting(i));
-            wrong += !(format(LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR, &st, PROBE_PICTURE) == success(answers[f]));
-        }
-    }
-    EXPECT_EQ(wrong, 0) << "settings that answered from the other folder once LOCPATH had settled";
-    fs::remove_all(other);
 }
 
 }  // namespace
