@@ -163,15 +163,17 @@ class NeedPackages(Scratch):
             installed) printf 'install ok installed' ;;
             removed) printf 'deinstall ok config-files' ;;
             unpacked) printf 'install ok unpacked' ;;
+            half) printf 'install reinstreq half-installed' ;;
+            forgotten) printf 'unknown ok not-installed' ;;
             *) echo "dpkg-query: no packages found matching $3" >&2; exit 1 ;;
             esac
             """,
         )
         fake(self.fakes, "id", '[ "$1" = -u ] && echo 0 || exec /usr/bin/id "$@"\n')
-        result = run(["bash", "-c", "source scripts/lib/setup.sh && need_packages a-script installed removed unpacked never"],
+        result = run(["bash", "-c", "source scripts/lib/setup.sh && need_packages a-script installed removed unpacked half forgotten never"],
                      SOURCE, self.fakes)
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertIn("apt-get install -y removed unpacked never\n", self.log.read_text())
+        self.assertIn("apt-get install -y removed unpacked half forgotten never\n", self.log.read_text())
 
     def test_a_user_whom_sudo_refuses_is_told_to_install_as_root(self):
         result = self.need(1000, "echo 'Sorry, user may not run sudo.' >&2; exit 1\n")
@@ -358,6 +360,30 @@ class FuzzScripts(Scratch):
                 self.assertEqual(len(runs), len(expected), runs)
                 for line, options in zip(runs, expected):
                     self.assertTrue(line.startswith(options), line)
+
+
+class ReleaseDate(Scratch):
+    """cmake/release-date.cmake reads the changelog's trailer as GNU date does."""
+
+    def test_the_epoch_and_day_of_a_trailer_are_dates(self):
+        script = self.work / "read.cmake"
+        script.write_text(f'include("{SOURCE}/cmake/release-date.cmake")\n'
+                          'release_date("${changelog}" epoch day)\nmessage("${epoch} ${day}")\n')
+        for stamp in ["Sun, 20 Dec 2026 12:00:00 +0000", "Thu, 29 Feb 2024 23:30:00 -0800",
+                      "Tue, 01 Mar 2022 00:15:00 +0530", "Mon, 28 Feb 2000 08:00:00 +1400",
+                      "Thu, 01 Jan 1970 00:00:00 +0000", "Sat, 31 Dec 2039 23:59:59 -1200"]:
+            with self.subTest(stamp):
+                changelog = self.work / "changelog"
+                changelog.write_text(f"era-probe (1.0.0) unstable; urgency=medium\n\n  * A release.\n\n"
+                                     f" -- The developers <a@b.example>  {stamp}\n")
+                env = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"}
+                read = subprocess.run(["cmake", f"-Dchangelog={changelog}", "-P", str(script)], env=env,
+                                      capture_output=True, text=True)
+                self.assertEqual(read.returncode, 0, read.stderr)
+                epoch = subprocess.run(["date", "-d", stamp, "+%s"], capture_output=True, text=True, check=True)
+                day = subprocess.run(["date", "-u", "-d", f"@{epoch.stdout.strip()}", "+%F"], capture_output=True,
+                                     text=True, check=True)
+                self.assertEqual(read.stderr.split(), [epoch.stdout.strip(), day.stdout.strip()])
 
 
 if __name__ == "__main__":

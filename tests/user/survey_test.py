@@ -152,6 +152,7 @@ class Survey(unittest.TestCase):
             ({"LANG": "th_TH"}, "LANG=th_TH", "missing", "ASCII", "th_TH.TIS-620", False),
             ({"LC_ALL": "zh_TW"}, "LC_ALL=zh_TW", "missing", "ASCII", "zh_TW.BIG5", False),
             ({"LC_ALL": "fr_FR.UTF-8"}, "LC_ALL=fr_FR.UTF-8", "missing", "ASCII", None, True),
+            ({"LC_ALL": "fr_FR.UTF-8", "LC_CTYPE": "C"}, "LC_ALL=fr_FR.UTF-8", "missing", "ASCII", None, True),
             ({"LANG": "ja_JP.UTF-8"}, "LANG=ja_JP.UTF-8", "missing", "ASCII", "ja_JP.UTF-8", True),
             ({}, "none of LC_ALL, LC_TIME and LANG is set", "C", "ASCII", None, False),
             ({"LC_ALL": "POSIX", "LANG": "C.UTF-8"}, "LC_ALL=POSIX (which overrides your LANG=C.UTF-8)", "host",
@@ -219,6 +220,24 @@ class Survey(unittest.TestCase):
                 self.assertIn(f"Your setting: {said}", out)
                 self.assertNotIn("The survey compiled", out)
                 self.check_table(out, True)
+
+    def test_its_locales_serve_from_a_moved_clone(self):
+        # The names the survey links (th_TH for th_TH.tis620) still find their folders once the
+        # clone has moved and nothing is left where it was.
+        self.survey({"LANG": "C.UTF-8"})
+        moved = self.scratch / "moved"
+        self.clone.rename(moved)
+        try:
+            def answer(name):
+                return subprocess.run([str(moved / "build/era-probe")], capture_output=True,
+                                      env={"LOCPATH": str(moved / "build/locales"), "LC_ALL": name}).stdout
+
+            for name, spelled_out in [("th_TH", "th_TH.TIS-620"), ("zh_TW", "zh_TW.BIG5")]:
+                with self.subTest(name):
+                    self.assertNotEqual(answer(spelled_out), b"error: 0\nret: 3\n00\n")
+                    self.assertEqual(answer(name), answer(spelled_out))
+        finally:
+            moved.rename(self.clone)
 
     def test_one_row_by_hand(self):
         out, _ = self.survey({"LANG": "C.UTF-8"})
