@@ -1,14 +1,16 @@
 // The era reader and the era lookup with any compiled era entries. An input reads:
 //   bytes 0-3    the day to look up, days from 1970-01-01, little-endian and signed
 //   bytes 4-7    the era count the locale claims, little-endian
+//   byte 8       how many bytes to cut from the end of the laid-out entries
 //   the rest     entries, each 32 bytes of record words (direction, offset, start and end
 //                dates), then its name and its format, each up to a zero byte or the input's end
-// The entries are laid out as localedef lays them out, in a block of their exact size: the era
-// reader must read nothing outside it, and find no era where the count claims more records than
-// the block holds.
+// The entries are laid out as era_calendar.cpp reads them, then cut short, in a block of their
+// exact size: the era reader must read nothing outside it, and find no era where the count
+// claims more records than lie whole in the block.
 #include "fuzz_check.h"
 #include "service.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -86,14 +88,15 @@ std::int32_t era_year(const entry& e, const era_day& day)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 8)
+    if (size < 9)
         return -1;
     const auto day_count = static_cast<std::int32_t>(word(data));
     const year_month_day date{sys_days{days{day_count % 11'000'000}}};  // years -30000 to 30000
     const std::uint32_t claimed = word(data + 4);
+    const std::size_t cut = data[8];
 
     std::vector<entry> entries;
-    for (std::size_t at = 8; at + 32 <= size;) {
+    for (std::size_t at = 9; at + 32 <= size;) {
         entry e;
         std::memcpy(e.words, data + at, 32);
         at += 32;
@@ -103,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     std::vector<char> laid_out;
+    std::vector<std::size_t> ends;  // where each record ends in laid_out
     for (const entry& e : entries) {
         const std::size_t start = laid_out.size();
         laid_out.insert(laid_out.end(), e.words, e.words + 32);
@@ -113,7 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         laid_out.resize(laid_out.size() + 3 - ((laid_out.size() - start + 3) & 3));
         put_wide(laid_out, e.name);
         put_wide(laid_out, e.format);
+        ends.push_back(laid_out.size());
     }
+    laid_out.resize(laid_out.size() - std::min(cut, laid_out.size()));
     // In an allocation of its own size, so that a read past it is a finding.
     const std::unique_ptr<char[]> block(new char[laid_out.size()]);
     if (!laid_out.empty())
@@ -124,7 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     locale_service::era_calendar calendar;
     check(locale_service::read_era_calendar({std::string_view(block.get(), laid_out.size()), claimed}, room, &calendar),
           "could not read the calendar");
-    const std::size_t expected_count = claimed <= entries.size() ? claimed : 0;
+    const bool whole = claimed != 0 && claimed <= entries.size() && ends[claimed - 1] <= laid_out.size();
+    const std::size_t expected_count = whole ? claimed : 0;
     check(calendar.count == expected_count, "read another number of eras than the records hold");
     check(calendar.defined == (claimed != 0), "an era calendar where the count says none, or none where it says one");
     for (std::size_t i = 0; i < calendar.count; ++i) {
