@@ -80,6 +80,9 @@ TEST(MemoryPressure, EachAllocationOfTheFirstCallMayFail)
         std::string line;
         lines >> allocations >> line;
         ASSERT_EQ(read_report(line).answer, answer) << counted.out << counted.err;
+        if (setting == missing) {
+            EXPECT_EQ(read_report(line).live, 0) << "the C locale's answer made a locale object";
+        }
         ASSERT_GT(allocations, 0);
 
         int failed_for_memory = 0;

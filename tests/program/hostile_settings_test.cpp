@@ -150,6 +150,9 @@ TEST(HostileSettings, NameWhatSetlocaleFindsForThem)
          {tests, "LC_ALL=", "LANG=ja_JP.UTF-8"},
          {"call", "LANG=zh_TW.UTF-8", "call"}},
         {"LANG unset under an empty LC_ALL", {tests, "LC_ALL=", "LANG=ja_JP.UTF-8"}, {"call", "-LANG", "call"}},
+        {"LANG twice, the first counts", {tests, "LANG=ja_JP.UTF-8", "LANG=zh_TW.UTF-8"}},
+        {"LC_ALL twice, the first empty", {tests, "LC_ALL=", "LC_ALL=zh_TW.UTF-8", "LANG=ja_JP.UTF-8"}},
+        {"LC_TIME twice", {tests, "LC_TIME=zh_TW.UTF-8", "LC_TIME=ja_JP.UTF-8"}},
     };
     for (const script& s : scripts)
         expect_as_the_yardstick(s);
@@ -169,6 +172,10 @@ TEST(HostileSettings, FollowLocpathAtEveryCall)
         {"LOCPATHX beside LOCPATH",
          {"LOCPATHX=" + folders / "empty", tests, "LC_ALL=ja_JP.UTF-8"},
          {"call", empty, "call"}},
+        {"the program's own LOCPATH entry rewritten in place",
+         {"LC_ALL=ja_JP.UTF-8"},
+         {"own:" + empty, "call", "own:" + tests, "call", "own:" + empty, "call"}},
+        {"LOCPATH twice, the first counts", {empty, tests, "LC_ALL=ja_JP.UTF-8"}},
     };
     for (const script& s : scripts)
         expect_as_the_yardstick(s);

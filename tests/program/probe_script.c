@@ -1,6 +1,8 @@
 /* probe_script STEP...: makes the probe's request at each "call" step and prints the three lines
  * era-probe prints for it, with the steps between changing the process around it:
  *   NAME=VALUE     sets an environment variable       -NAME        unsets it
+ *   own:NAME=VALUE puts NAME=VALUE into the environment from the program's own buffer, the same
+ *                  at each such step: a later one rewrites the entry in place
  *   fds-used-up    opens files until none more opens  fds-freed    closes them again
  *   errno-enomem   leaves errno at ENOMEM, as an earlier, handled failure would
  *   guard-next-mapping   fills every gap between the process's mappings and maps an unreadable
@@ -168,6 +170,11 @@ int main(int argc, char** argv)
             guard_next_mapping();
         } else if (strcmp(step, "guard-held") == 0) {
             guard_held();
+        } else if (strncmp(step, "own:", 4) == 0) {
+            static char own[4096];
+            snprintf(own, sizeof own, "%s", step + 4);
+            if (putenv(own) != 0)
+                return 2;
         } else if (step[0] == '-') {
             unsetenv(step + 1);
         } else if (equals) {
