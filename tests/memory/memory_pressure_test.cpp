@@ -38,17 +38,10 @@ struct report {
 
 report read_report(const std::string& line)
 {
-    report r;
-    const std::size_t text_end = line.find('|', line.find('|', line.find('|') + 1) + 1);
-    const std::size_t said_end = line.find('|', text_end + 1);
-    const std::size_t live_end = line.find('|', said_end + 1);
-    if (text_end == std::string::npos || said_end == std::string::npos || live_end == std::string::npos)
-        return r;
-    r.answer = line.substr(0, text_end);
-    r.newlocale = line.substr(text_end + 1, said_end - text_end - 1);
-    r.live = std::stol(line.substr(said_end + 1, live_end - said_end - 1));
-    r.kept = std::stol(line.substr(live_end + 1));
-    return r;
+    const std::vector<std::string> f = test_support::fields_of(line, 6);
+    if (f.size() < 6)
+        return {};
+    return {f[0] + "|" + f[1] + "|" + f[2], f[3], std::stol(f[4]), std::stol(f[5])};
 }
 
 // The answer under a failure that the report shows, given the answer with memory to spare.

@@ -30,11 +30,10 @@ TEST(LateCalls, AnswerForTheSettingInForceAtAnyMomentOfTheProcess)
     for (const char* moment : moments) {
         SCOPED_TRACE(moment);
         ASSERT_TRUE(std::getline(lines, line)) << "no line; all it printed:\n" << result.out;
-        const std::size_t bar = line.find('|'), setting_end = line.find('|', bar + 1);
-        ASSERT_NE(setting_end, std::string::npos) << line;
-        EXPECT_EQ(line.substr(0, bar), moment);
-        const std::string setting = line.substr(bar + 1, setting_end - bar - 1);
-        EXPECT_EQ(line.substr(setting_end + 1), test_support::probe_answer(setting)) << "under " << setting;
+        const std::vector<std::string> f = test_support::fields_of(line, 3);
+        ASSERT_EQ(f.size(), 3u) << line;
+        EXPECT_EQ(f[0], moment);
+        EXPECT_EQ(f[2], test_support::probe_answer(f[1])) << "under " << f[1];
     }
     EXPECT_FALSE(std::getline(lines, line)) << line;
 }

@@ -21,36 +21,16 @@
 #include <unistd.h>
 
 #ifdef YARDSTICK
-#include <langinfo.h>
 #include <locale.h>
-#include <stdint.h>
 #include <time.h>
+
+#include "era_rules.h"
 #endif
 
 #include "probe_request.h"
 
 #ifdef YARDSTICK
 static DWORD last_error;
-
-/* The era year as era-probe writes it for "yy": its last two digits, a minus sign before them
- * where it is negative. */
-static void put_era_year(char* out, size_t room, const char* year_text)
-{
-    long year = strtol(year_text, NULL, 10);
-    long magnitude = year < 0 ? -year : year;
-    snprintf(out, room, "%s%02ld", year < 0 ? "-" : "", magnitude % 100);
-}
-
-/* Whether the locale has an era calendar, as glibc's strftime decides it: by the count of its era
- * records, the 32-bit word of the union nl_langinfo hands back as a pointer (its first four
- * bytes, whatever the byte order). */
-static int has_era_calendar(void)
-{
-    const char* item = nl_langinfo(_NL_TIME_ERA_NUM_ENTRIES);
-    uint32_t count;
-    memcpy(&count, &item, sizeof count);
-    return count != 0;
-}
 
 static int probe(char* text)
 {
@@ -60,22 +40,28 @@ static int probe(char* text)
     memset(&date, 0, sizeof date);
     date.tm_year = PROBE_YEAR - 1900;
     date.tm_mday = 1;
-    char era[64], century[64], year[64];
-    if (!has_era_calendar()) { /* the Gregorian year */
-        return (int)strftime(text, 64, "%y", &date) + 1;
-    }
-    strftime(era, sizeof era, "%EC", &date);
-    strftime(century, sizeof century, "%C", &date);
-    if (strcmp(era, century) == 0) { /* %EC falls back to the century where no era holds the date */
-        last_error = ERROR_INVALID_PARAMETER;
+    locale_t current = duplocale(LC_GLOBAL_LOCALE);
+    if (!current) {
+        last_error = ERROR_NOT_ENOUGH_MEMORY;
         text[0] = '\0';
         return 0;
     }
-    strftime(year, sizeof year, "%Ey", &date);
-    size_t size = strlen(era);
-    memcpy(text, era, size);
-    put_era_year(text + size, 64 - size, year);
-    return (int)strlen(text) + 1;
+    int ret;
+    char year[64];
+    if (!era_count(current)) { /* the Gregorian year */
+        ret = (int)strftime(text, 64, "%y", &date) + 1;
+    } else if (!era_holds(current, &date)) {
+        last_error = ERROR_INVALID_PARAMETER;
+        text[0] = '\0';
+        ret = 0;
+    } else {
+        size_t size = strftime(text, 64, "%EC", &date);
+        strftime(year, sizeof year, "%Ey", &date);
+        era_year_text(strtol(year, NULL, 10), 2, text + size, 64 - size);
+        ret = (int)strlen(text) + 1;
+    }
+    freelocale(current);
+    return ret;
 }
 #else
 static int probe(char* text)

@@ -115,18 +115,6 @@ const std::vector<std::vector<piece>> pictures = {
     {quoted, gg, doubled, dd, doubled, MM, quoted_with_doubled},
 };
 
-// An era year as the stand-in writes it: its digits, two at least, or only the last `keep` of
-// them, with a minus sign before them where it is negative (glibc's %Ey writes -4 as "-4").
-std::string era_year_text(long year, int keep)
-{
-    std::string digits = std::to_string(year < 0 ? -year : year);
-    if (digits.size() < 2)
-        digits.insert(0, "0");
-    if (keep > 0)
-        digits.erase(0, digits.size() - static_cast<std::size_t>(keep));
-    return (year < 0 ? "-" : "") + digits;
-}
-
 std::string picture_of(const std::vector<piece>& pieces)
 {
     std::string text;
@@ -178,9 +166,9 @@ TEST_F(HostComparison, AnswersAsTheHostsFormatterDoes)
     for (const char* locale : locales) {
         host_locale host(locale);
         use_setting(locale);
-        const bool has_eras = !host.era_entries().empty();
+        const bool has_eras = host.has_era_calendar();
         for (civil_date date : dates_to_compare(host)) {
-            const bool in_era = has_eras && host.strftime("%EC", date) != host.strftime("%C", date);
+            const bool in_era = host.era_holds(date);
             for (const auto& pieces : pictures) {
                 const std::string picture = picture_of(pieces);
                 compare(locale, date, 0, picture, success(host_text(host, pieces, date, false)));

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <latch>
 #include <sys/stat.h>
 #include <thread>
@@ -17,6 +18,22 @@
 
 namespace test_support {
 namespace {
+
+// Runs body(i) for each i below `count`, each on a thread of its own, all at once once every
+// thread has started, and joins them.
+template <class Body> void at_once(int count, Body body)
+{
+    std::latch start(count);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i) {
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            body(i);
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+}
 
 TEST_F(DateFormat, ThreadsCallingAtOnceGetTheAnswersOfOne)
 {
@@ -36,20 +53,13 @@ TEST_F(DateFormat, ThreadsCallingAtOnceGetTheAnswersOfOne)
         {LOCALE_INVARIANT, DATE_USE_ALT_CALENDAR, "ggyy", host_strftime("C", "%y", date)},
     };
     constexpr int threads_per_request = 4, calls = 200;
-    std::latch start(std::size(requests) * threads_per_request);
-    std::vector<std::thread> threads;
     std::vector<int> wrong(std::size(requests) * threads_per_request);
-    for (std::size_t i = 0; i < wrong.size(); ++i) {
-        threads.emplace_back([&, i] {
-            const request& r = requests[i % std::size(requests)];
-            const SYSTEMTIME st = date_of(date);
-            start.arrive_and_wait();
-            for (int call = 0; call < calls; ++call)
-                wrong[i] += !(format(r.locale, r.flags, &st, r.picture) == success(r.expected));
-        });
-    }
-    for (std::thread& t : threads)
-        t.join();
+    const SYSTEMTIME st = date_of(date);
+    at_once(static_cast<int>(wrong.size()), [&](int i) {
+        const request& r = requests[static_cast<std::size_t>(i) % std::size(requests)];
+        for (int call = 0; call < calls; ++call)
+            wrong[static_cast<std::size_t>(i)] += !(format(r.locale, r.flags, &st, r.picture) == success(r.expected));
+    });
     for (std::size_t i = 0; i < wrong.size(); ++i)
         EXPECT_EQ(wrong[i], 0) << "thread " << i << ", picture " << requests[i % std::size(requests)].picture;
 }
@@ -63,18 +73,11 @@ TEST_F(DateFormat, ThreadsMeetingNewSettingsAtOnceGetTheAnswersOfOne)
     for (int setting = 0; setting < settings; ++setting) {
         // Set while no other thread runs: the environment is the process's.
         use_setting("ja_JP.UTF-8@threads" + std::to_string(setting));
-        std::latch start(threads_per_setting);
-        std::vector<std::thread> threads;
         int wrong[threads_per_setting] = {};
-        for (int i = 0; i < threads_per_setting; ++i) {
-            threads.emplace_back([&, i] {
-                const SYSTEMTIME st = probe_date();
-                start.arrive_and_wait();
-                wrong[i] = !(format(LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR, &st, PROBE_PICTURE) == success(era));
-            });
-        }
-        for (std::thread& t : threads)
-            t.join();
+        const SYSTEMTIME st = probe_date();
+        at_once(threads_per_setting, [&](int i) {
+            wrong[i] = !(format(LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR, &st, PROBE_PICTURE) == success(era));
+        });
         for (int i = 0; i < threads_per_setting; ++i)
             EXPECT_EQ(wrong[i], 0) << "setting " << setting << ", thread " << i;
     }
@@ -88,8 +91,36 @@ double thread_seconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// One thread loads a locale whose LC_TIME is a FIFO, held open for a second, as on a slow file
-// system; another that needs a locale meanwhile waits without using the processor.
+// Whether the thread `tid` of this process sleeps in the kernel, where `in` is its wait channel
+// or, where the kernel shows none, anywhere.
+bool sleeping(pid_t tid, const std::string& in = "")
+{
+    const std::string task = "/proc/self/task/" + std::to_string(tid);
+    std::ifstream stat_file(task + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(stat_file)), std::istreambuf_iterator<char>());
+    const std::size_t after_name = stat.rfind(')');
+    if (after_name == std::string::npos || after_name + 2 >= stat.size() || stat[after_name + 2] != 'S')
+        return false;
+    std::string channel;
+    std::getline(std::ifstream(task + "/wchan"), channel);
+    return in.empty() || channel.empty() || channel == "0" || channel == in;
+}
+
+// Waits, up to 30 s, until `ready` says so.
+template <class Ready> bool until(Ready ready)
+{
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > give_up)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// One thread loads a locale whose LC_TIME is a FIFO no one writes yet, as on a slow file system;
+// another that asks for a locale meanwhile waits without using the processor until, a second
+// after it fell asleep, the FIFO is written.
 TEST_F(DateFormat, AThreadWaitingForAnothersLoadSleeps)
 {
     namespace fs = std::filesystem;
@@ -102,16 +133,24 @@ TEST_F(DateFormat, AThreadWaitingForAnothersLoadSleeps)
     use_setting("ja_JP.UTF-8");
 
     const SYSTEMTIME st = probe_date();
-    std::thread loading([&] { format(LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR, &st, PROBE_PICTURE); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // until it waits on the FIFO
+    std::atomic<pid_t> loader{0}, asker{0};
+    std::thread loading([&] {
+        loader = gettid();
+        format(LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR, &st, PROBE_PICTURE);
+    });
+    // The C library opens the FIFO and waits there for a writer.
+    EXPECT_TRUE(until([&] { return loader && sleeping(loader, "wait_for_partner"); }))
+        << "the loading thread never waited on the FIFO";
     double waited = 0, used = 0;
     std::thread waiting([&] {
         const auto start = std::chrono::steady_clock::now();
         const double before = thread_seconds();
+        asker = gettid();
         format(LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR, &st, PROBE_PICTURE);
         used = thread_seconds() - before;
         waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     });
+    EXPECT_TRUE(until([&] { return asker && sleeping(asker); })) << "the asking thread never slept";
     std::this_thread::sleep_for(std::chrono::seconds(1));
     {
         // The C library may give up on the FIFO once it opens, before this has written it all.
@@ -122,8 +161,8 @@ TEST_F(DateFormat, AThreadWaitingForAnothersLoadSleeps)
     loading.join();
     waiting.join();
     fs::remove_all(folder);
-    EXPECT_GT(waited, 0.5) << "the second thread did not wait for the load";
-    EXPECT_LT(used, waited / 10) << "the waiting thread used the processor for " << used << " s of " << waited;
+    EXPECT_GE(waited, 1.0) << "the asking thread did not wait for the load";
+    EXPECT_LT(used, waited / 10) << "the asking thread used the processor for " << used << " s of " << waited;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "host_calendar.h"
 
+#include "era_rules.h"
 #include "test_locales.h"
 
 #include <chrono>
@@ -25,34 +26,55 @@ host_locale::~host_locale()
     freelocale(locale_);
 }
 
-std::string host_locale::strftime(const std::string& format, civil_date date) const
+namespace {
+
+std::tm tm_of(civil_date date)
 {
     using namespace std::chrono;
-    year_month_day ymd{year{date.year}, month{date.month}, day{date.day}};
-    std::tm tm{};
-    tm.tm_year = date.year - 1900;
-    tm.tm_mon = static_cast<int>(date.month) - 1;
-    tm.tm_mday = static_cast<int>(date.day);
-    tm.tm_wday = static_cast<int>(weekday{sys_days{ymd}}.c_encoding());
-    tm.tm_yday = (sys_days{ymd} - sys_days{ymd.year() / January / 1}).count();
+    const year_month_day ymd{year{date.year}, month{date.month}, day{date.day}};
+    return {.tm_mday = static_cast<int>(date.day),
+            .tm_mon = static_cast<int>(date.month) - 1,
+            .tm_year = date.year - 1900,
+            .tm_wday = static_cast<int>(weekday{sys_days{ymd}}.c_encoding()),
+            .tm_yday = static_cast<int>((sys_days{ymd} - sys_days{ymd.year() / January / 1}).count())};
+}
+
+}  // namespace
+
+std::string host_locale::strftime(const std::string& format, civil_date date) const
+{
+    const std::tm tm = tm_of(date);
     char text[512];
     std::size_t size = strftime_l(text, sizeof text, format.c_str(), &tm, locale_);
     return std::string(text, size);
 }
 
+bool host_locale::has_era_calendar() const
+{
+    return ::era_count(locale_) != 0;
+}
+
+bool host_locale::era_holds(civil_date date) const
+{
+    const std::tm tm = tm_of(date);
+    return ::era_holds(locale_, &tm) != 0;
+}
+
 std::vector<std::string> host_locale::era_entries() const
 {
+    // glibc keeps its entries one after another, each ending in a zero byte.
     std::vector<std::string> entries;
     const char* p = nl_langinfo_l(ERA, locale_);
-    // glibc, which the tests need, keeps its entries one after another, each ending in a zero
-    // byte, and counts them apart in a 32-bit word: the first four bytes of the union it hands
-    // back as a pointer.
-    const char* count_item = nl_langinfo_l(_NL_TIME_ERA_NUM_ENTRIES, locale_);
-    std::uint32_t count;
-    std::memcpy(&count, &count_item, sizeof count);
-    for (std::uint32_t i = 0; i < count; ++i, p += std::strlen(p) + 1)
+    for (std::uint32_t i = 0, count = ::era_count(locale_); i < count; ++i, p += std::strlen(p) + 1)
         entries.emplace_back(p);
     return entries;
+}
+
+std::string era_year_text(long year, int keep)
+{
+    char text[32];
+    ::era_year_text(year, keep, text, sizeof text);
+    return text;
 }
 
 std::string host_strftime(const std::string& locale_name, const std::string& format, civil_date date)
@@ -67,8 +89,8 @@ std::string to_string(civil_date date)
 
 std::string host_era_and_year(const std::string& locale_name, civil_date date)
 {
-    std::string year = host_strftime(locale_name, "%Ey", date);
-    return host_strftime(locale_name, "%EC", date) + year.substr(year.size() < 2 ? 0 : year.size() - 2);
+    const host_locale host(locale_name);
+    return host.strftime("%EC", date) + era_year_text(std::stol(host.strftime("%Ey", date)), 2);
 }
 
 std::string probe_answer(const std::string& locale_name)
@@ -76,9 +98,9 @@ std::string probe_answer(const std::string& locale_name)
     const civil_date probe = probe_day;
     const host_locale host(locale_name);
     std::string text;
-    if (host.era_entries().empty()) {
+    if (!host.has_era_calendar()) {
         text = host.strftime("%y", probe);
-    } else if (host.strftime("%EC", probe) == host.strftime("%C", probe)) {  // %EC falls back to the century
+    } else if (!host.era_holds(probe)) {
         return "0|87|";
     } else {
         text = host_era_and_year(locale_name, probe);

@@ -31,12 +31,18 @@ public:
 
     // strftime_l with `format` for `date`.
     std::string strftime(const std::string& format, civil_date date) const;
+    bool has_era_calendar() const;
+    // Whether an era holds `date` (era_rules.h).
+    bool era_holds(civil_date date) const;
     // The locale's era entries, "direction:offset:start:end:name:format" each.
     std::vector<std::string> era_entries() const;
 
 private:
     locale_t locale_;
 };
+
+// An era year as the stand-in writes it (era_rules.h).
+std::string era_year_text(long year, int keep);
 
 // strftime_l with `format` for `date` in the named locale (its LC_TIME category), looked up
 // among the locales compiled for the tests.

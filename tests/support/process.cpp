@@ -135,4 +135,15 @@ std::string describe_status(int status)
     return "status " + std::to_string(status);
 }
 
+std::vector<std::string> fields_of(const std::string& line, std::size_t count)
+{
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t bar; fields.size() + 1 < count && (bar = line.find('|', start)) != std::string::npos;
+         start = bar + 1)
+        fields.push_back(line.substr(start, bar - start));
+    fields.push_back(line.substr(start));
+    return fields;
+}
+
 }  // namespace test_support

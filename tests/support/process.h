@@ -23,6 +23,10 @@ struct run_result {
 
 run_result run(const std::string& program, const run_options& options);
 
+// The fields of a line "a|b|c" the test programs print: at most `count`, the last holding the
+// rest of the line, bars and all.
+std::vector<std::string> fields_of(const std::string& line, std::size_t count);
+
 // "exited with 0", "exited with 3", "killed by signal 13": for readable failures.
 std::string describe_status(int status);
 
