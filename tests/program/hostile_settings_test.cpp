@@ -186,44 +186,45 @@ TEST(HostileSettings, FollowLocpathAtEveryCall)
 TEST(HostileSettings, LocaleFilesThatCannotServe)
 {
     const LocaleFolders folders;
-    std::vector<script> scripts;
-    for (const char* broken : {"empty", "missing", "directory", "garbage", "truncated", "unreadable"})
-        scripts.push_back({broken, {"LOCPATH=" + folders / broken, "LC_ALL=ja_JP.UTF-8"}});
-    // Damaged era data: counts past the records the file holds (of which glibc cannot allocate a
-    // table, so that no era holds the date), one where the era's text is followed by every string
-    // localedef writes beside it, and records whole beside an empty text, which glibc's strftime
-    // never reads.
-    const std::string no_era = "error: 87\nret: 0\n\n";
-    for (const char* damaged : {"miscounted", "miscounted-unsigned"})
-        scripts.push_back({damaged, {"LOCPATH=" + folders / damaged, "LC_ALL=ja_JP.UTF-8"}, {"call"}, no_era});
-    scripts.push_back({"text-zeroed",
-                       {"LOCPATH=" + folders / "text-zeroed", "LC_ALL=ja_JP.UTF-8"},
-                       {"call"},
-                       "error: 0\nret: 9\n\u897f\u66a600\n"});
-    scripts.push_back({"trailed-miscounted",
-                       {"LOCPATH=" + folders / "trailed-miscounted", "LC_ALL=xx_TRAILED.UTF-8"},
-                       {"call"},
-                       no_era});
-    // The same, with an unreadable page mapped right after the file: nothing may read past it.
-    scripts.push_back({"trailed-miscounted, an unreadable page after the file",
-                       {"LOCPATH=" + folders / "trailed-miscounted", "LC_ALL=xx_TRAILED.UTF-8"},
-                       {"guard-next-mapping", "call", "guard-held"},
-                       no_era + "guarded\n"});
+    const auto in = [&](const char* folder, const char* setting = "LC_ALL=ja_JP.UTF-8") {
+        return std::vector<std::string>{"LOCPATH=" + folders / folder, setting};
+    };
     const std::vector<std::string> tests = {"LOCPATH=" + locale_dir(), "LC_ALL=ja_JP.UTF-8"};
-    scripts.push_back({"no descriptor left at one call", tests, {"fds-used-up", "call", "fds-freed", "call"}});
-    scripts.push_back({"no descriptor left, then another name of the same locale",
-                       {"LOCPATH=" + locale_dir(), "LC_ALL=ja_JP.UTF-8@a"},
-                       {"fds-used-up", "call", "fds-freed", "errno-enomem", "LC_ALL=ja_JP.UTF-8@b", "call"}});
-    // glibc fails a second lookup of files it could not open without setting errno: here the
-    // same folder twice, which the stand-in has not looked in by that LOCPATH.
-    scripts.push_back(
+    const std::string no_era = "error: 87\nret: 0\n\n";
+    const script scripts[] = {
+        {"empty", in("empty")},
+        {"missing", in("missing")},
+        {"directory", in("directory")},
+        {"garbage", in("garbage")},
+        {"truncated", in("truncated")},
+        {"unreadable", in("unreadable")},
+        // Damaged era data: counts past the records the file holds (of which glibc cannot
+        // allocate a table, so that no era holds the date), one where the era's text is followed
+        // by every string localedef writes beside it, and records whole beside an empty text,
+        // which glibc's strftime never reads.
+        {"miscounted", in("miscounted"), {"call"}, no_era},
+        {"miscounted-unsigned", in("miscounted-unsigned"), {"call"}, no_era},
+        {"text-zeroed", in("text-zeroed"), {"call"}, "error: 0\nret: 9\n\u897f\u66a600\n"},
+        {"trailed-miscounted", in("trailed-miscounted", "LC_ALL=xx_TRAILED.UTF-8"), {"call"}, no_era},
+        // The same, with an unreadable page mapped right after the file: nothing may read past it.
+        {"trailed-miscounted, an unreadable page after the file",
+         in("trailed-miscounted", "LC_ALL=xx_TRAILED.UTF-8"),
+         {"guard-next-mapping", "call", "guard-held"},
+         no_era + "guarded\n"},
+        {"no descriptor left at one call", tests, {"fds-used-up", "call", "fds-freed", "call"}},
+        {"no descriptor left, then another name of the same locale",
+         {"LOCPATH=" + locale_dir(), "LC_ALL=ja_JP.UTF-8@a"},
+         {"fds-used-up", "call", "fds-freed", "errno-enomem", "LC_ALL=ja_JP.UTF-8@b", "call"}},
+        // glibc fails a second lookup of files it could not open without setting errno: here the
+        // same folder twice, which the stand-in has not looked in by that LOCPATH.
         {"no descriptor left, then the same folder twice, errno left at ENOMEM",
          tests,
-         {"fds-used-up", "call", "fds-freed", "errno-enomem", "LOCPATH=" + locale_dir() + ":" + locale_dir(), "call"}});
-    scripts.push_back({"errno left at ENOMEM", tests, {"errno-enomem", "call"}});
-    scripts.push_back({"errno left at ENOMEM, no such locale",
-                       {"LOCPATH=" + locale_dir(), "LC_ALL=xx_NOT_INSTALLED.UTF-8"},
-                       {"errno-enomem", "call"}});
+         {"fds-used-up", "call", "fds-freed", "errno-enomem", "LOCPATH=" + locale_dir() + ":" + locale_dir(), "call"}},
+        {"errno left at ENOMEM", tests, {"errno-enomem", "call"}},
+        {"errno left at ENOMEM, no such locale",
+         {"LOCPATH=" + locale_dir(), "LC_ALL=xx_NOT_INSTALLED.UTF-8"},
+         {"errno-enomem", "call"}},
+    };
     for (const script& s : scripts)
         expect_as_the_yardstick(s);
 }

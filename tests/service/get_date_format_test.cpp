@@ -10,7 +10,7 @@
 namespace test_support {
 namespace {
 
-const civil_date may_day{2020, 5, 1};
+const civil_date may_day{.year = 2020, .month = 5, .day = 1};
 
 TEST_F(DateFormat, ChecksItsArgumentsAndFlags)
 {
@@ -319,7 +319,7 @@ TEST(EraRoom, HoldsTheErasOfTheHostsLocales)
 
 TEST_F(DateFormat, FollowsTheUsersSettingAtEveryCall)
 {
-    const civil_date date{2020, 1, 1};
+    const civil_date date{.year = 2020, .month = 1, .day = 1};
     const std::string reiwa = host_strftime("ja_JP.UTF-8", "%EC", date);
     const std::string late = host_strftime("xx_LATE.UTF-8", "%EC", date);
     SYSTEMTIME st = date_of(date);

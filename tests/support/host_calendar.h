@@ -16,7 +16,7 @@ struct civil_date {
 };
 
 // The probe's date, 1 January 1100.
-inline constexpr civil_date probe_day{PROBE_YEAR, 1, 1};
+inline constexpr civil_date probe_day{.year = PROBE_YEAR, .month = 1, .day = 1};
 
 // "2020-5-1": for naming a date in a test's trace.
 std::string to_string(civil_date date);
