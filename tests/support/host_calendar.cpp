@@ -32,11 +32,13 @@ std::tm tm_of(civil_date date)
 {
     using namespace std::chrono;
     const year_month_day ymd{year{date.year}, month{date.month}, day{date.day}};
-    return {.tm_mday = static_cast<int>(date.day),
-            .tm_mon = static_cast<int>(date.month) - 1,
-            .tm_year = date.year - 1900,
-            .tm_wday = static_cast<int>(weekday{sys_days{ymd}}.c_encoding()),
-            .tm_yday = static_cast<int>((sys_days{ymd} - sys_days{ymd.year() / January / 1}).count())};
+    std::tm tm{};
+    tm.tm_year = date.year - 1900;
+    tm.tm_mon = static_cast<int>(date.month) - 1;
+    tm.tm_mday = static_cast<int>(date.day);
+    tm.tm_wday = static_cast<int>(weekday{sys_days{ymd}}.c_encoding());
+    tm.tm_yday = static_cast<int>((sys_days{ymd} - sys_days{ymd.year() / January / 1}).count());
+    return tm;
 }
 
 }  // namespace
