@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # scripts/survey's work, run by it with the user's locale variables held as ERA_PROBE_SURVEY_<name>
 # (see there). Installs what building needs where it is missing (root or sudo for apt alone: run
 # by root in another user's clone, it builds as that user), builds build/, prints era-probe's
@@ -7,7 +8,6 @@
 # begin after 1100. Only the two categories the probe reads are compiled
 # (scripts/compile-locale), in parallel, into build/locales, each into the folder whose name
 # glibc looks up for it; what is there is used again.
-# shellcheck shell=bash
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 here=$PWD

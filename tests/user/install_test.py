@@ -10,14 +10,13 @@ import pathlib
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
 import textwrap
 import unittest
 
-from scratch import copy_tree
+from scratch import copy_tree, run, source_argument
 
-SOURCE = pathlib.Path(sys.argv.pop(1)).resolve()
+SOURCE = source_argument()
 
 VERSION = re.search(r"project\(era-probe VERSION ([0-9.]+)", (SOURCE / "CMakeLists.txt").read_text()).group(1)
 TRAILER = re.search(r"^ -- .*>  (.*)$", (SOURCE / "packaging/changelog.in").read_text().replace("@ERA_PROBE_MAINTAINER@", "x <y>"), re.M)
@@ -25,9 +24,7 @@ RELEASED = email.utils.parsedate_to_datetime(TRAILER.group(1)).astimezone(dateti
 
 
 def sh(command, cwd, env=None):
-    environment = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"}
-    environment.update(env or {})
-    return subprocess.run(["sh", "-c", command], cwd=cwd, env=environment, capture_output=True, text=True)
+    return run(["sh", "-c", command], cwd, env, unset={"SOURCE_DATE_EPOCH"})
 
 
 class Install(unittest.TestCase):

@@ -8,12 +8,13 @@ import os
 import pathlib
 import shutil
 import subprocess
-import sys
 import tempfile
 import textwrap
 import unittest
 
-SOURCE = pathlib.Path(sys.argv.pop(1)).resolve()
+import scratch
+
+SOURCE = scratch.source_argument()
 
 
 def fake(folder, name, script):
@@ -24,12 +25,7 @@ def fake(folder, name, script):
 
 
 def run(command, cwd, path=None, env=None):
-    environment = dict(os.environ)
-    environment.pop("FUZZ_SECONDS", None)
-    if path:
-        environment["PATH"] = f"{path}:{environment['PATH']}"
-    environment.update(env or {})
-    return subprocess.run(command, cwd=cwd, env=environment, capture_output=True, text=True, stdin=subprocess.DEVNULL)
+    return scratch.run(command, cwd, env, unset={"FUZZ_SECONDS"}, path=path)
 
 
 class Scratch(unittest.TestCase):

@@ -10,13 +10,12 @@ import pathlib
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
 import unittest
 
-from scratch import copy_tree
+from scratch import copy_tree, source_argument
 
-SOURCE = pathlib.Path(sys.argv.pop(1)).resolve()
+SOURCE = source_argument()
 LOCALE_VARIABLES = ("LC_ALL", "LC_CTYPE", "LC_TIME", "LC_MESSAGES", "LC_COLLATE", "LC_NUMERIC", "LANG", "LANGUAGE")
 
 
