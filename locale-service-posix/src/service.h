@@ -148,7 +148,7 @@ struct loaded_locale {
 };
 
 // The locale `id` stands for, or null and the error code in `error`. The user's and the system's
-// default both mean the setting at this call. It is kept for the life of the process.
+// default both mean the setting at this call.
 loaded_locale* find_locale(LCID id, DWORD* error);
 
 // The picture language (picture.cpp).

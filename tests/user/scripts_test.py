@@ -215,7 +215,8 @@ class CompileLocale(Scratch):
             ),
             "a file": lambda p: p.write_text("mine"),
             "a link to a folder": lambda p: p.symlink_to(self.work),
-            "a link to a compiled locale": lambda p: (self.compile(self.work / "linked"), p.symlink_to("linked")),
+            "a link to a compiled locale": lambda p: (self.compile(self.work / "linked"),
+                                                      p.symlink_to(self.work / "linked")),
         }
         for name, make in cases.items():
             with self.subTest(name):
