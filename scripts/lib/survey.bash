@@ -65,7 +65,7 @@ aliases=()
 for source in $(grep -l '^era[[:space:]]' "$sources"/* | xargs -n1 basename | sort); do
     table+=("$source.UTF-8|$source|UTF-8|")
     for line in "${listed[@]}"; do
-        read -r name charmap <<<"$line"
+        name=${line%% *} charmap=${line#* }
         case $name in "$source" | "$source".*) ;; *) continue ;; esac
         [ "$name" = "$source" ] && aliases+=("$source|$(folder_of "$source.$charmap")")
         [ "$charmap" = UTF-8 ] && continue
@@ -144,13 +144,13 @@ bytes() {
 # given ones, indented, its text as the terminal can show it (in CODESET, the code set of the
 # locale that answers), else its bytes.
 answer() {
-    local codeset=$1 out text
+    local codeset=$1 out text written
     shift
     out=$("${user[@]}" "$@" "$probe")
     sed -n '1,2s/^/    /p' <<<"$out"
     text=$(sed -n 3p <<<"$out")
-    if [ -z "$text" ] || shown "$text" "$codeset" >/dev/null; then
-        echo "    $(shown "$text" "$codeset")"
+    if written=$(shown "$text" "$codeset"); then
+        echo "    $written"
     else
         echo "    (not shown) $(bytes "$text")"
     fi
@@ -159,16 +159,18 @@ answer() {
 # Your setting, resolved as the program does, and whether the C library finds a locale for it.
 setting=
 from=
+overridden=
 for name in LC_ALL LC_TIME LANG; do
     value=$(held "$name")
-    if [ -n "$value" ] && [ -z "$setting" ]; then
+    [ -n "$value" ] || continue
+    if [ -z "$setting" ]; then
         setting=$value
         from="$name=$value"
-    elif [ -n "$value" ]; then
-        from="$from (which overrides your $name=$value)"
+    else
+        overridden="${overridden:+$overridden, and }your $name=$value"
     fi
 done
-from=${from//) (which overrides your/, and your}
+[ -z "$overridden" ] || from="$from (which overrides $overridden)"
 echo
 if [ -z "$setting" ]; then
     echo "Your setting: none of LC_ALL, LC_TIME and LANG is set, so era-probe answers in the C locale:"

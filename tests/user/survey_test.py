@@ -113,9 +113,7 @@ class Survey(unittest.TestCase):
                 if not want_text:
                     self.assertEqual((text, byte_column), ("(empty)", ""))
                 elif terminal_shows or want_text.isascii():
-                    shown = subprocess.run(["iconv", "-f", codeset, "-t", "UTF-8"], input=want_text,
-                                           capture_output=True).stdout.decode()
-                    self.assertEqual(text, shown)
+                    self.assertEqual(text, displayed(want_text, codeset, True))
                     self.assertEqual(byte_column, "" if codeset == "UTF-8" else hexed)
                 else:
                     self.assertEqual((text, byte_column), ("(not shown)", hexed))
