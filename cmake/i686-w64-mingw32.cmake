@@ -2,7 +2,12 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 
-find_program(CMAKE_CXX_COMPILER NAMES i686-w64-mingw32-g++-win32 i686-w64-mingw32-g++ REQUIRED)
+find_program(CMAKE_CXX_COMPILER NAMES i686-w64-mingw32-g++-win32 i686-w64-mingw32-g++)
+if(NOT CMAKE_CXX_COMPILER)
+  # Said here, before CMake looks for the rest and blames what it then cannot find.
+  message(FATAL_ERROR "The Windows build needs the cross compiler i686-w64-mingw32-g++: "
+    "apt-get install g++-mingw-w64-i686-win32 binutils-mingw-w64-i686")
+endif()
 find_program(CMAKE_RC_COMPILER NAMES i686-w64-mingw32-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)

@@ -2,6 +2,7 @@
 it, and running commands as a user would."""
 import os
 import pathlib
+import shlex
 import shutil
 import subprocess
 import sys
@@ -29,3 +30,16 @@ def run(command, cwd, env=None, unset=(), path=None):
     environment.update(env or {})
     return subprocess.run(command, cwd=cwd, env=environment, capture_output=True, text=True,
                           stdin=subprocess.DEVNULL)
+
+
+def hiding(folder, programs):
+    """A command prefix that runs a command in a mount namespace of its own where each of PROGRAMS
+    that exists is an empty file no one may run, as if its package were not installed; the empty
+    file is made in FOLDER."""
+    empty = pathlib.Path(folder) / "hidden"
+    empty.write_bytes(b"")
+    empty.chmod(0o644)
+    there = [p for p in programs if os.path.exists(p)]
+    binds = "".join(f'mount --bind "$0" {shlex.quote(p)} || exit 99\n' for p in there)
+    unshare = ["unshare", "--mount"] + ([] if os.getuid() == 0 else ["--map-root-user"])
+    return unshare + ["sh", "-c", binds + 'exec "$@"', str(empty)]
