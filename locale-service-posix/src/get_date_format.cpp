@@ -23,9 +23,8 @@ bool flags_valid(DWORD flags, bool has_picture)
            std::popcount(flags & reading_marks) <= 1;
 }
 
-// The years the platform's SYSTEMTIME allows, from year 1 on: no date here passes through the
-// platform's file-time conversion, which is what stops it at 1601. Time fields and the day of
-// the week are not read.
+// The years the platform's SYSTEMTIME allows, from year 1 on, where the platform is reported to
+// refuse dates before 1601. Time fields and the day of the week are not read.
 bool read_date(const SYSTEMTIME* date, year_month_day* out)
 {
     if (!date) {

@@ -198,8 +198,8 @@ TEST(HostileSettings, LocaleFilesThatCannotServe)
         {"garbage", in("garbage")},
         {"truncated", in("truncated")},
         {"unreadable", in("unreadable")},
-        // Damaged era data: counts past the records the file holds (of which glibc cannot
-        // allocate a table, so that no era holds the date), one where the era's text is followed
+        // Damaged era data: counts past the records the file holds (no era then holds the date,
+        // for the reason era_calendar.cpp gives), one where the era's text is followed
         // by every string localedef writes beside it, and records whole beside an empty text,
         // which glibc's strftime never reads.
         {"miscounted", in("miscounted"), {"call"}, no_era},

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """install_test.py SOURCE: the builds the README gives (the plain recipe, the program workflow, the Debian package),
-each from a scratch clone, then installed into a scratch prefix as the README says; the manual
+each from a scratch clone, then installed into a scratch prefix as the README says, and removed
+again by the README's command; the manual
 page read there with man -l and through MANPATH, its footer showing the version of project() and
 the date of the changelog's first entry."""
 import datetime
@@ -61,10 +62,14 @@ class Install(unittest.TestCase):
                 self.assertIn("LOCPATH", page.stdout)
                 self.assertNotIn("@", page.stdout.split("SEE ALSO")[-1])
 
-    def test_the_plain_recipe_then_install(self):
-        _, built, prefix = self.build_and_install("cmake -S . -B build && cmake --build build && build/era-probe")
+    def test_the_plain_recipe_then_install_and_its_removal(self):
+        clone, built, prefix = self.build_and_install("cmake -S . -B build && cmake --build build && build/era-probe")
         self.assertRegex(built.stdout, r"error: -?\d+\nret: \d+\n.*\n$")
         self.check_installed(prefix)
+        undo = re.search(r"install_manifest\.txt`;.*?```sh\n(.*?)\n```", (SOURCE / "README.md").read_text(), re.S).group(1)
+        removed = sh(undo, clone)
+        self.assertEqual(removed.returncode, 0, removed.stderr)
+        self.assertEqual([p for p in prefix.rglob("*") if not p.is_dir()], [])
 
     def test_the_program_workflow_then_install(self):
         _, built, prefix = self.build_and_install("cmake --workflow --preset program && build/era-probe")

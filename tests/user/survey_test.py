@@ -3,8 +3,8 @@
 space and a command substitution, under settings of each kind: installed, uninstalled but
 compiled by the survey under another spelling, uninstalled in a UTF-8 terminal, and no setting
 at all. Every command it prints is run as printed and gives the answer printed beside it; the
-table says what the program says in each locale; nothing is run that the path names. Then the
-survey's build installs as the README says."""
+table says what the program says in each locale, and is the one the README shows; nothing is run
+that the path names. Then the survey's build installs as the README says."""
 import os
 import pathlib
 import re
@@ -235,6 +235,12 @@ class Survey(unittest.TestCase):
                     self.assertEqual(answer(name), answer(spelled_out))
         finally:
             moved.rename(self.clone)
+
+    def test_the_readme_shows_the_table_it_prints(self):
+        out, _ = self.survey({"LANG": "C.UTF-8"})
+        readme = (SOURCE / "README.md").read_text().split("## The survey", 1)[1].split("\n## ", 1)[0]
+        rows = lambda text: [line for line in text.splitlines() if line.startswith("| `")]
+        self.assertEqual(rows(readme), rows(out))
 
     def test_one_row_by_hand(self):
         out, _ = self.survey({"LANG": "C.UTF-8"})

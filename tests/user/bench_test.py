@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""bench_test.py SOURCE: bench/run, as the README gives it, run to its end in a scratch clone
+(with fewer warm calls counted, BENCH_CALLS=200), passes its bounds, and every figure the docs
+give is one it printed: doc/performance.md holds each line and each table of its output, each
+instruction count, and each difference of two, within 1% of the run's (they move a little from
+one machine to another),
+each peak memory within 3% (the kernel's page cache moves it by some pages from one time to
+another) and each ratio within one in its last place; the wall time, which no two runs share, is
+the one figure left unchecked. The README, the rest of doc/ and the manual
+page give no figure of their own."""
+import pathlib
+import re
+import shutil
+import tempfile
+import unittest
+
+from scratch import copy_tree, run, source_argument
+
+SOURCE = source_argument()
+COUNT = re.compile(r"^([+-]?)(\d+)( KiB)?$")
+RATIO = re.compile(r"^\d+\.\d\d$")
+# Figures in prose: instructions, percentages, sizes and times.
+FIGURE = re.compile(r"\b\d[\d,.]*\s*(instructions|%|KiB|MiB|us\b|ms\b|µs)")
+
+
+def tables(text):
+    """The Markdown tables of TEXT by their header line, each a list of rows of cells, and the other lines."""
+    found, lines, table = {}, [], None
+    for line in text.splitlines():
+        if line.startswith("|"):
+            cells = [cell.strip() for cell in line.strip("|").split("|")]
+            if table is None:
+                table = found.setdefault(line, [])
+            elif set(cells) != {"---"}:
+                table.append(cells)
+        else:
+            table = None
+            if line.strip():
+                lines.append(line)
+    return found, lines
+
+
+def agree(printed, given):
+    """Whether a figure a doc gives is the one the run printed, as the module's docstring says."""
+    if printed == given:
+        return True
+    if RATIO.match(printed) and RATIO.match(given):
+        return abs(float(printed) - float(given)) <= 0.0100001
+    a, b = COUNT.match(printed), COUNT.match(given)
+    if not a or not b or a.group(3) != b.group(3):
+        return False
+    printed_value, given_value = (int(m.group(1) + m.group(2)) for m in (a, b))
+    return abs(printed_value - given_value) <= (0.03 if a.group(3) else 0.01) * abs(printed_value)
+
+
+class Bench(unittest.TestCase):
+    def test_runs_as_the_readme_gives_it_and_the_docs_give_its_figures(self):
+        readme = (SOURCE / "README.md").read_text()
+        command = re.search(r"## Performance\n+```sh\n(.*?)\n```", readme, re.S).group(1)
+        scratch = pathlib.Path(tempfile.mkdtemp(prefix="bench test "))
+        self.addCleanup(shutil.rmtree, scratch)
+        clone = scratch / "a clone" / "era-probe"
+        copy_tree(SOURCE, clone)
+        ran = run(["sh", "-c", command], clone, {"BENCH_CALLS": "200"})
+        self.assertEqual(ran.returncode, 0, ran.stdout + ran.stderr)
+        printed, printed_lines = tables(ran.stdout)
+        self.assertGreaterEqual(len(printed), 3, ran.stdout)
+
+        given, given_lines = tables((SOURCE / "doc/performance.md").read_text())
+        for line in printed_lines:
+            self.assertIn(line, given_lines)
+        self.assertEqual(list(given), list(printed))
+        for header, rows in printed.items():
+            self.assertEqual([r[0] for r in given[header]], [r[0] for r in rows], header)
+            for row, doc_row in zip(rows, given[header]):
+                self.assertEqual(len(doc_row), len(row), row)
+                if row[0].startswith("median wall time"):
+                    continue
+                for cell, doc_cell in zip(row, doc_row):
+                    self.assertTrue(agree(cell, doc_cell), f"{row[0]}: the run printed {cell}, the doc gives {doc_cell}")
+
+    def test_no_other_doc_gives_a_figure(self):
+        docs = [SOURCE / "README.md", SOURCE / "packaging/era-probe.1.in", SOURCE / "packaging/README",
+                SOURCE / "packaging/windows/README.txt", *(SOURCE / "doc").glob("*.md")]
+        for doc in docs:
+            if doc.name == "performance.md":
+                continue
+            text = doc.read_text()
+            for figure in FIGURE.finditer(text):
+                line = text.count("\n", 0, figure.start()) + 1
+                self.fail(f"{doc.name}:{line} gives a figure no run printed: {figure.group(0)!r}")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
