@@ -43,3 +43,17 @@ def hiding(folder, programs):
     binds = "".join(f'mount --bind "$0" {shlex.quote(p)} || exit 99\n' for p in there)
     unshare = ["unshare", "--mount"] + ([] if os.getuid() == 0 else ["--map-root-user"])
     return unshare + ["sh", "-c", binds + 'exec "$@"', str(empty)]
+
+
+FAKES = pathlib.Path(__file__).resolve().parent / "fakes"
+
+
+def fakes(folder, *names):
+    """A folder to put first on PATH, made in FOLDER, in which each of NAMES is the fake of that
+    name in tests/user/fakes."""
+    on_path = pathlib.Path(folder) / "fakes"
+    on_path.mkdir(parents=True, exist_ok=True)
+    for name in names:
+        (on_path / name).unlink(missing_ok=True)
+        (on_path / name).symlink_to(FAKES / name)
+    return on_path
