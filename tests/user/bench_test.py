@@ -8,13 +8,10 @@ each peak memory within 3% (the kernel's page cache moves it by some pages from 
 another) and each ratio within one in its last place; the wall time, which no two runs share, is
 the one figure left unchecked. The README, the rest of doc/ and the manual
 page give no figure of their own."""
-import pathlib
 import re
-import shutil
-import tempfile
 import unittest
 
-from scratch import copy_tree, run, source_argument
+from scratch import copy_tree, run, scratch_folder, source_argument
 
 SOURCE = source_argument()
 COUNT = re.compile(r"^([+-]?)(\d+)( KiB)?$")
@@ -57,8 +54,7 @@ class Bench(unittest.TestCase):
     def test_runs_as_the_readme_gives_it_and_the_docs_give_its_figures(self):
         readme = (SOURCE / "README.md").read_text()
         command = re.search(r"## Performance\n+```sh\n(.*?)\n```", readme, re.S).group(1)
-        scratch = pathlib.Path(tempfile.mkdtemp(prefix="bench test "))
-        self.addCleanup(shutil.rmtree, scratch)
+        scratch = scratch_folder("bench test ", self.addCleanup)
         clone = scratch / "a clone" / "era-probe"
         copy_tree(SOURCE, clone)
         ran = run(["sh", "-c", command], clone, {"BENCH_CALLS": "200"})

@@ -4,16 +4,13 @@ only where DIR holds a compiled locale; wherever it stops, a signal included, DI
 locale or the new one and no work folder is left; it refuses what it cannot take. localedef, mv
 and locale are replaced, where a case needs it, by the fakes of tests/user/fakes."""
 import os
-import pathlib
-import shutil
 import signal
 import subprocess
-import tempfile
 import textwrap
 import time
 import unittest
 
-from scratch import fakes, run, source_argument
+from scratch import fakes, run, scratch_folder, source_argument
 
 SOURCE = source_argument()
 COMPILE = str(SOURCE / "scripts/compile-locale")
@@ -21,8 +18,7 @@ COMPILE = str(SOURCE / "scripts/compile-locale")
 
 class CompileLocale(unittest.TestCase):
     def setUp(self):
-        self.work = pathlib.Path(tempfile.mkdtemp(prefix="compile-locale test "))
-        self.addCleanup(shutil.rmtree, self.work)
+        self.work = scratch_folder("compile-locale test ", self.addCleanup)
 
     def compile(self, folder, charmap="UTF-8", path=None, env=None):
         return run(["sh", COMPILE, "ja_JP", charmap, str(folder)], self.work, env, path=path)
@@ -91,7 +87,7 @@ class CompileLocale(unittest.TestCase):
              "could not write the locale"),
             ("glibc cannot load it", {"FAKE_LOCALEDEF": "unloadable"}, ["localedef"],
              "wrote a locale the C library does not load: "),
-            ("locale(1) fails", {}, ["locale"], "wrote a locale the C library does not load;"),
+            ("locale(1) fails", {}, ["locale=failing-locale"], "wrote a locale the C library does not load;"),
         ]
         target = self.work / "ja"
         self.assertEqual(self.compile(target, "EUC-JP").returncode, 0)

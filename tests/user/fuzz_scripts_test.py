@@ -2,20 +2,16 @@
 """fuzz_scripts_test.py SOURCE: fuzz/run and fuzz/check-memory, with the fake fuzzer of
 tests/user/fakes, skip at FUZZ_SECONDS=0 without fuzzing, are bounded by the seconds otherwise, and
 fail on a finding or on memory that grows."""
-import pathlib
-import shutil
-import tempfile
 import unittest
 
-from scratch import FAKES, run, source_argument
+from scratch import FAKES, run, scratch_folder, source_argument
 
 SOURCE = source_argument()
 
 
 class FuzzScripts(unittest.TestCase):
     def setUp(self):
-        self.work = pathlib.Path(tempfile.mkdtemp(prefix="fuzz scripts test "))
-        self.addCleanup(shutil.rmtree, self.work)
+        self.work = scratch_folder("fuzz scripts test ", self.addCleanup)
         self.log = self.work / "fuzzer.log"
 
     def script(self, name, seconds, cached="60", fuzzer=None):

@@ -7,15 +7,12 @@ the date of the changelog's first entry."""
 import datetime
 import email.utils
 import os
-import pathlib
 import re
-import shutil
 import subprocess
-import tempfile
 import textwrap
 import unittest
 
-from scratch import copy_tree, run, source_argument
+from scratch import copy_tree, run, scratch_folder, source_argument
 
 SOURCE = source_argument()
 
@@ -30,8 +27,7 @@ def sh(command, cwd, env=None):
 
 class Install(unittest.TestCase):
     def setUp(self):
-        self.scratch = pathlib.Path(tempfile.mkdtemp(prefix="install test "))
-        self.addCleanup(shutil.rmtree, self.scratch)
+        self.scratch = scratch_folder("install test ", self.addCleanup)
 
     def build_and_install(self, build_command):
         clone = self.scratch / "clone"

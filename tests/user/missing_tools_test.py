@@ -7,12 +7,10 @@ names its cross compiler's package; the fuzz build's advice to gcc runs as print
 with a quote in it. BUILD is the build folder these tests run in."""
 import pathlib
 import re
-import shutil
 import sys
-import tempfile
 import unittest
 
-from scratch import copy_tree, hiding, run, source_argument
+from scratch import copy_tree, hiding, run, scratch_folder, source_argument
 
 SOURCE = source_argument()
 BUILD = pathlib.Path(sys.argv.pop(1))
@@ -32,8 +30,7 @@ def script_tests(build):
 
 class MissingTools(unittest.TestCase):
     def setUp(self):
-        self.scratch = pathlib.Path(tempfile.mkdtemp(prefix="missing tools "))
-        self.addCleanup(shutil.rmtree, self.scratch)
+        self.scratch = scratch_folder("missing tools ", self.addCleanup)
         self.clone = self.scratch / "a folder" / "era-probe"
         copy_tree(SOURCE, self.clone)
 

@@ -2,21 +2,17 @@
 """release_date_test.py SOURCE: cmake/release-date.cmake reads the changelog's trailer as GNU date
 does: the epoch and the day of each stamp."""
 import os
-import pathlib
-import shutil
 import subprocess
-import tempfile
 import unittest
 
-from scratch import source_argument
+from scratch import scratch_folder, source_argument
 
 SOURCE = source_argument()
 
 
 class ReleaseDate(unittest.TestCase):
     def test_the_epoch_and_day_of_a_trailer_are_dates(self):
-        work = pathlib.Path(tempfile.mkdtemp(prefix="release date test "))
-        self.addCleanup(shutil.rmtree, work)
+        work = scratch_folder("release date test ", self.addCleanup)
         script = work / "read.cmake"
         script.write_text(f'include("{SOURCE}/cmake/release-date.cmake")\n'
                           'release_date("${changelog}" epoch day)\nmessage("${epoch} ${day}")\n')

@@ -1,16 +1,49 @@
-"""What the tests of the user's paths share: the source tree they are given, scratch copies of
-it, and running commands as a user would."""
+"""What the tests of the user's paths share: the source tree they are given, scratch folders and
+copies of the tree, fakes of programs, and running commands as a user would."""
 import os
 import pathlib
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
+import tempfile
 
 
 def source_argument():
     """The source tree, the test's first argument, taken off the arguments unittest reads."""
     return pathlib.Path(sys.argv.pop(1)).resolve()
+
+
+_scratch = []
+_children = set()
+
+
+def _remove_scratch_and_exit(number, _frame):
+    # The commands run() started go first, each with all it started, lest they write on.
+    for child in list(_children):
+        try:
+            os.killpg(child.pid, signal.SIGKILL)
+            os.waitpid(child.pid, 0)
+        except (ProcessLookupError, ChildProcessError):
+            pass
+    for folder in _scratch:
+        shutil.rmtree(folder, ignore_errors=True)
+    os._exit(128 + number)
+
+
+# A signal ends a test program without its cleanups: its scratch folders go first.
+for _number in (signal.SIGHUP, signal.SIGINT, signal.SIGTERM):
+    signal.signal(_number, _remove_scratch_and_exit)
+
+
+def scratch_folder(prefix, add_cleanup):
+    """A new folder in the temporary folder, removed by the cleanup ADD_CLEANUP registers (a test's
+    or a test class's) and by a signal that ends the test program."""
+    folder = pathlib.Path(tempfile.mkdtemp(prefix=prefix))
+    _scratch.append(folder)
+    add_cleanup(shutil.rmtree, folder, ignore_errors=True)
+    return folder
 
 
 def copy_tree(source, to):
@@ -23,13 +56,20 @@ def copy_tree(source, to):
 
 def run(command, cwd, env=None, unset=(), path=None):
     """COMMAND in CWD with no input, in this test's environment less the variables UNSET, with
-    ENV's and with the folder PATH first on PATH; its output captured as text."""
+    ENV's and with the folder PATH first on PATH; its output captured as text. It runs in a
+    session of its own, which a signal that ends the test program ends too."""
     environment = {k: v for k, v in os.environ.items() if k not in unset}
     if path:
         environment["PATH"] = f"{path}:{environment['PATH']}"
     environment.update(env or {})
-    return subprocess.run(command, cwd=cwd, env=environment, capture_output=True, text=True,
-                          stdin=subprocess.DEVNULL)
+    with subprocess.Popen(command, cwd=cwd, env=environment, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          stdin=subprocess.DEVNULL, text=True, start_new_session=True) as child:
+        _children.add(child)
+        try:
+            out, err = child.communicate()
+        finally:
+            _children.discard(child)
+    return subprocess.CompletedProcess(command, child.returncode, out, err)
 
 
 def hiding(folder, programs):
@@ -50,10 +90,11 @@ FAKES = pathlib.Path(__file__).resolve().parent / "fakes"
 
 def fakes(folder, *names):
     """A folder to put first on PATH, made in FOLDER, in which each of NAMES is the fake of that
-    name in tests/user/fakes."""
+    name in tests/user/fakes, or, for NAME=FILE, the fake FILE under the name NAME."""
     on_path = pathlib.Path(folder) / "fakes"
     on_path.mkdir(parents=True, exist_ok=True)
     for name in names:
+        name, _, file = name.partition("=")
         (on_path / name).unlink(missing_ok=True)
-        (on_path / name).symlink_to(FAKES / name)
+        (on_path / name).symlink_to(FAKES / (file or name))
     return on_path

@@ -2,20 +2,16 @@
 """setup_test.py SOURCE: need_packages, of scripts/lib/setup.sh, with apt-get, sudo, id and, where a
 case needs it, dpkg-query replaced by the fakes of tests/user/fakes: it installs only what is
 missing, as root or through sudo, and tells a user whom sudo refuses how to install as root."""
-import pathlib
-import shutil
-import tempfile
 import unittest
 
-from scratch import fakes, run, source_argument
+from scratch import fakes, run, scratch_folder, source_argument
 
 SOURCE = source_argument()
 
 
 class NeedPackages(unittest.TestCase):
     def setUp(self):
-        self.work = pathlib.Path(tempfile.mkdtemp(prefix="setup test "))
-        self.addCleanup(shutil.rmtree, self.work)
+        self.work = scratch_folder("setup test ", self.addCleanup)
         self.log = self.work / "log"
 
     def need(self, packages, uid, sudo="", faked=()):

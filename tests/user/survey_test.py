@@ -8,12 +8,10 @@ that the path names. Then the survey's build installs as the README says."""
 import os
 import pathlib
 import re
-import shutil
 import subprocess
-import tempfile
 import unittest
 
-from scratch import copy_tree, source_argument
+from scratch import copy_tree, fakes, scratch_folder, source_argument
 
 SOURCE = source_argument()
 LOCALE_VARIABLES = ("LC_ALL", "LC_CTYPE", "LC_TIME", "LC_MESSAGES", "LC_COLLATE", "LC_NUMERIC", "LANG", "LANGUAGE")
@@ -45,31 +43,17 @@ def displayed(text, codeset, terminal_shows):
     return "(not shown) " + " ".join(f"{b:02x}" for b in text)
 
 
-# A locale(1) that writes its lines a moment apart, to a reader that may stop at the first.
-SLOW_LOCALE = """#!/bin/sh
-out=$(mktemp) err=$(mktemp)
-/usr/bin/locale "$@" >"$out" 2>"$err"
-status=$?
-while IFS= read -r line; do printf '%s\\n' "$line" >&2; sleep 0.05; done <"$err"
-while IFS= read -r line; do printf '%s\\n' "$line"; sleep 0.05; done <"$out"
-rm -f "$out" "$err"
-exit "$status"
-"""
 ROOT = "" if os.getuid() == 0 else "sudo "
 
 
 class Survey(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.scratch = pathlib.Path(tempfile.mkdtemp(prefix="survey test "))
+        cls.scratch = scratch_folder("survey test ", cls.addClassCleanup)
         cls.clone = cls.scratch / "a b$(touch pwned)" / "era-probe"
         copy_tree(SOURCE, cls.clone)
         cls.probe = cls.clone / "build" / "era-probe"
         cls.locales = cls.clone / "build" / "locales"
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.scratch)
 
     def survey(self, settings, path=None):
         env = environment(settings)
@@ -206,14 +190,11 @@ class Survey(unittest.TestCase):
     def test_a_locale_command_that_writes_slowly(self):
         # The survey decides on all that locale(1) wrote, not on whether it was still writing
         # when what was read so far sufficed.
-        fakes = self.scratch / "slow locale"
-        fakes.mkdir(exist_ok=True)
-        (fakes / "locale").write_text(SLOW_LOCALE)
-        (fakes / "locale").chmod(0o755)
+        path = fakes(self.scratch / "slow locale", "locale=slow-locale")
         for settings, said in [({"LANG": "C.UTF-8"}, "LANG=C.UTF-8, a locale of this host."),
                                ({"LC_ALL": "fr_FR.UTF-8"}, "LC_ALL=fr_FR.UTF-8, which names no locale installed")]:
             with self.subTest(settings=settings):
-                out, _ = self.survey(settings, fakes)
+                out, _ = self.survey(settings, path)
                 self.assertIn(f"Your setting: {said}", out)
                 self.assertNotIn("The survey compiled", out)
                 self.check_table(out, True)

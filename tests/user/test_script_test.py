@@ -3,12 +3,10 @@
 the JUnit files the case plans, and adds up their tests: the last lines name what failed or was
 skipped, each workflow that failed, and the sums; it fails where a test or a workflow did."""
 import json
-import pathlib
 import shutil
-import tempfile
 import unittest
 
-from scratch import fakes, run, source_argument
+from scratch import fakes, run, scratch_folder, source_argument
 
 SOURCE = source_argument()
 
@@ -20,8 +18,7 @@ def run_of(status, files=None):
 
 class TestScript(unittest.TestCase):
     def setUp(self):
-        self.work = pathlib.Path(tempfile.mkdtemp(prefix="test script test "))
-        self.addCleanup(shutil.rmtree, self.work)
+        self.work = scratch_folder("test script test ", self.addCleanup)
         self.tree = self.work / "tree"
         shutil.copytree(SOURCE / "scripts", self.tree / "scripts")
         for build in ("build", "build-sanitize", "build-thread"):
