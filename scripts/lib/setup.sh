@@ -37,26 +37,39 @@ need_packages() {
 
 # as_owner WHO SCRIPT ARG...: where root runs a script in a clone that another user owns (sudo in
 # one's own clone), goes on as that user, so that what it builds stays theirs; root has done its
-# part, installing packages, by then.
+# part, installing packages, by then. An owner without an account is named by number; the script
+# goes on with the ids of the clone's owner and group.
 as_owner() {
-    local who=$1 owner
+    local who=$1 uid gid account name home groups=(--init-groups)
     shift
-    owner=$(stat -c %U .)
-    [ "$(id -u)" -eq 0 ] && [ "$owner" != root ] || return 0
-    echo "$who: building as $owner, who owns this clone"
-    exec runuser -u "$owner" -- env HOME="$(getent passwd "$owner" | cut -d: -f6)" USER="$owner" "$@"
+    uid=$(stat -c %u .) gid=$(stat -c %g .)
+    [ "$(id -u)" -eq 0 ] && [ "$uid" -ne 0 ] || return 0
+    if account=$(getent passwd "$uid"); then
+        name=$(cut -d: -f1 <<<"$account") home=$(cut -d: -f6 <<<"$account")
+        echo "$who: building as $name, who owns this clone"
+    else
+        name=$uid home=/ groups=(--clear-groups)
+        echo "$who: building as uid $uid, who owns this clone and has no account here"
+    fi
+    exec setpriv --reuid="$uid" --regid="$gid" "${groups[@]}" -- \
+        env HOME="$home" USER="$name" "$@"
 }
 
-# writable WHO FOLDER...: stops, saying how to mend it, where a folder the script builds in is not
-# the user's to write, as after an earlier run as root.
+# writable WHO FOLDER...: stops, saying how to mend it, where the script cannot write a folder it
+# builds in: the clone, where the folder is still to be made, or the folder, read-only or another
+# user's as after an earlier run as root.
 writable() {
     local who=$1 folder
     shift
     for folder; do
-        if [ -e "$folder" ] && [ ! -w "$folder" ]; then
+        [ -e "$folder" ] || folder=.
+        [ -w "$folder" ] && continue
+        if [ "$(stat -c %u "$folder")" = "$(id -u)" ]; then
+            echo "$who: $(realpath "$folder") is read-only here: run $who in a clone you can write to" >&2
+        else
             echo "$who: $folder belongs to $(stat -c %U "$folder"), perhaps from a run as root;" \
-                "remove it as root ($(printf 'rm -rf %q' "$PWD/$folder"), or with sudo) and run $who again" >&2
-            exit 1
+                "remove it as root ($(printf 'rm -rf %q' "$PWD/$folder")) and run $who again" >&2
         fi
+        exit 1
     done
 }

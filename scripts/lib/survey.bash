@@ -14,70 +14,116 @@ here=$PWD
 source scripts/lib/setup.sh
 sources=/usr/share/i18n/locales
 charmaps=/usr/share/i18n/charmaps
-supported=/usr/share/i18n/SUPPORTED
+probe=$here/build/era-probe
+locales=$here/build/locales
+ascii=ANSI_X3.4-1968
 
-# The user's locale variables, as scripts/survey held them, for the programs that answer for the
-# user.
-user=(env)
-for held in "${!ERA_PROBE_SURVEY_@}"; do
-    user+=("${held#ERA_PROBE_SURVEY_}=${!held}")
-done
 # held NAME: the user's value of the locale variable NAME, empty where unset.
 held() {
     local held=ERA_PROBE_SURVEY_$1
-    echo "${!held:-}"
+    printf '%s\n' "${!held:-}"
 }
 
-echo "era-probe's survey: building build/ and the host's era calendars in build/locales (some seconds the first time)"
-need_packages scripts/survey cmake g++ make locales
-as_owner scripts/survey "$here/scripts/survey" "$@"
-writable scripts/survey build
-
-cmake -S . -B build >/dev/null
-cmake --build build --parallel "$(nproc)" --target era-probe >/dev/null
-probe=$here/build/era-probe
-locales=$here/build/locales
-mkdir -p "$locales"
-# What a command for root starts with: nothing for root, sudo for anyone else.
-root_prefix=
-[ "$(id -u)" -eq 0 ] || root_prefix="sudo "
-
-# The code set a locale name gives, between its '.' and any '@'.
-codeset_of() {
-    local codeset=${1#*.}
-    echo "${codeset%%@*}"
-}
-# The folder glibc looks up for a locale name with a code set: the code set as glibc normalizes
-# it, letters in lower case, digits, nothing else (ja_JP.UTF-8, ja_JP.utf8 and ja_JP.UTF8 all
-# find ja_JP.utf8).
-folder_of() {
-    local codeset
-    codeset=$(codeset_of "$1" | tr -cd '[:alnum:]' | tr '[:upper:]' '[:lower:]')
-    echo "${1%%.*}.$codeset"
-}
-# The host's list of the locales it can install, a line each, "name charmap".
-mapfile -t listed <"$supported"
-
-# The locales to show, a line each: name|source|charmap|ours. And the names the host's list
-# gives without a code set (th_TH is TIS-620), each a link to the folder it stands for.
-table=()
-aliases=()
-for source in $(grep -l '^era[[:space:]]' "$sources"/* | xargs -n1 basename | sort); do
-    table+=("$source.UTF-8|$source|UTF-8|")
-    for line in "${listed[@]}"; do
-        name=${line%% *} charmap=${line#* }
-        case $name in "$source" | "$source".*) ;; *) continue ;; esac
-        [ "$name" = "$source" ] && aliases+=("$source|$(folder_of "$source.$charmap")")
-        [ "$charmap" = UTF-8 ] && continue
-        table+=("$source.$charmap|$source|$charmap|")
+# first_held NAME...: the first of the NAMEs that the user set, not empty; fails where none is.
+first_held() {
+    local name
+    for name; do
+        [ -z "$(held "$name")" ] || { printf '%s\n' "$name" && return 0; }
     done
-done
-# The platform's ANSI code page for Japanese, code page 932, is Shift JIS, which the host does
-# not list for ja_JP.
-if [ -f "$sources/ja_JP" ] && [ -f "$charmaps/SHIFT_JIS.gz" ]; then
-    table+=("ja_JP.SJIS|ja_JP|SHIFT_JIS|")
-fi
-table+=("xx_LATE.UTF-8|$here/tests/locales/xx_LATE|UTF-8|ours")
+    return 1
+}
+
+# The parts of a locale name, language[_territory][.codeset][@modifier]: its code set, its code
+# set as glibc normalizes it (letters in lower case and digits: UTF-8, utf8 and UTF8 are one), and
+# the folder glibc looks up for it (ja_JP.UTF-8 finds ja_JP.utf8).
+codeset_of() {
+    local rest=${1%%@*}
+    [[ $rest == *.* ]] && printf '%s\n' "${rest#*.}"
+    return 0
+}
+normalized() {
+    tr -cd '[:alnum:]' <<<"$1" | tr '[:upper:]' '[:lower:]'
+}
+folder_of() {
+    local base=${1%%[.@]*} modifier='' codeset
+    [[ $1 == *@* ]] && modifier=@${1#*@}
+    codeset=$(codeset_of "$1")
+    printf '%s\n' "$base${codeset:+.$(normalized "$codeset")}$modifier"
+}
+
+# listed NAME: the host's line for the locale NAME in its list of those it can install ("name
+# charmap"), by glibc's spelling: a name with a code set matches any spelling of it, one without
+# matches the line without (th_TH is TIS-620).
+listed() {
+    local name charmap spelled
+    while read -r name charmap; do
+        [ "${name%%[.@]*}" = "${1%%[.@]*}" ] || continue
+        spelled=$name
+        # A line without a code set stands for the name with its charmap's.
+        [ -n "$(codeset_of "$name")" ] || [ -z "$(codeset_of "$1")" ] || spelled=${name%%@*}.$charmap${name#"${name%%@*}"}
+        [ "$(folder_of "$spelled")" = "$(folder_of "$1")" ] || continue
+        printf '%s %s\n' "$name" "$charmap"
+        return 0
+    done </usr/share/i18n/SUPPORTED
+    return 1
+}
+
+# loads LOCPATH NAME: whether glibc finds a locale for NAME, under LOCPATH where that is not empty:
+# 0 where it does, 1 where locale(1) says it cannot set it, 2 where locale(1) failed, which tells
+# nothing. What it says is read whole before it is looked at.
+loads() {
+    local said
+    said=$(env -i PATH="$PATH" ${1:+"LOCPATH=$1"} "LC_ALL=$2" locale 2>&1 >/dev/null) || return 2
+    [[ $said != *"Cannot set"* ]]
+}
+# charmap LOCPATH NAME: the code set of the locale glibc finds for NAME, as loads() looks it up.
+charmap() {
+    env -i PATH="$PATH" ${1:+"LOCPATH=$1"} "LC_ALL=$2" locale charmap 2>/dev/null
+}
+# has_eras LOCPATH NAME: whether that locale has an era calendar, by glibc's word.
+has_eras() {
+    [ -n "$(env -i PATH="$PATH" ${1:+"LOCPATH=$1"} "LC_ALL=$2" locale era 2>/dev/null)" ]
+}
+
+# root_command COMMAND...: COMMAND as this user runs it as root, and how.
+root_command() {
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "$*"
+    elif command -v sudo >/dev/null; then
+        echo "sudo $*"
+    else
+        echo "$* (as root)"
+    fi
+}
+
+# build: the program in build/, saying so where it is not built yet.
+build() {
+    [ -x "$probe" ] || echo "era-probe's survey: building build/ (some seconds)"
+    cmake -S . -B build >/dev/null
+    cmake --build build --parallel "$(nproc)" --target era-probe >/dev/null
+}
+
+# plan_table: the locales to show in table, a line each: name|source|charmap|ours; and in aliases,
+# the names the host's list gives without a code set (th_TH is TIS-620), each a link to the
+# folder it stands for.
+plan_table() {
+    local source name charmap
+    table=() aliases=()
+    for source in $(grep -l '^era[[:space:]]' "$sources"/* | xargs -n1 basename | sort); do
+        table+=("$source.UTF-8|$source|UTF-8|")
+        while read -r name charmap; do
+            case $name in "$source" | "$source".*) ;; *) continue ;; esac
+            [ "$name" = "$source" ] && aliases+=("$source|$(folder_of "$source.$charmap")")
+            [ "$charmap" = UTF-8 ] || table+=("$source.$charmap|$source|$charmap|")
+        done </usr/share/i18n/SUPPORTED
+    done
+    # The platform's ANSI code page for Japanese, code page 932, is Shift JIS, which the host does
+    # not list for ja_JP.
+    if [ -f "$sources/ja_JP" ] && [ -f "$charmaps/SHIFT_JIS.gz" ]; then
+        table+=("ja_JP.SJIS|ja_JP|SHIFT_JIS|")
+    fi
+    table+=("xx_LATE.UTF-8|$here/tests/locales/xx_LATE|UTF-8|ours")
+}
 
 compile() {
     local name=$1 source=$2 charmap=$3 folder
@@ -89,48 +135,52 @@ compile() {
         echo "could not compile $name" >&2
     fi
 }
-export -f compile folder_of codeset_of
-export locales
-# shellcheck disable=SC2016 # the line is the little script's own argument, read there
-printf '%s\n' "${table[@]}" |
-    xargs -d '\n' -P "$(nproc)" -n 1 bash -c 'IFS="|" read -r n s c _ <<<"$0"; compile "$n" "$s" "$c"'
-for alias in "${aliases[@]}"; do
-    IFS='|' read -r name folder <<<"$alias"
-    [ -f "$locales/$folder/LC_TIME" ] && ln -sfn "$folder" "$locales/$name"
-done
 
-# loads LOCPATH NAME: whether setlocale finds a locale for NAME (locale(1) says "Cannot set ..."
-# where it does not), under LOCPATH where that is not empty. What locale says is read whole
-# before it is looked at.
-loads() {
-    local said
-    said=$(env -i PATH="$PATH" ${1:+"LOCPATH=$1"} "LC_ALL=$2" locale 2>&1 >/dev/null) || true
-    [[ $said != *"Cannot set"* ]]
-}
-# charmap LOCPATH NAME: the code set of the locale setlocale finds for NAME, as loads() looks it up.
-charmap() {
-    env -i PATH="$PATH" ${1:+"LOCPATH=$1"} "LC_ALL=$2" locale charmap 2>/dev/null
-}
-
-# The terminal's code set, as the user's setting for characters chooses it. Where that names a
-# locale the host does not have, locale(1) falls back to ASCII, but the name still says what
-# the terminal writes (fr_FR.UTF-8 is a UTF-8 terminal).
-ctype_variable=
-for name in LC_ALL LC_CTYPE LANG; do
-    if [ -n "$(held "$name")" ]; then
-        ctype_variable=$name
-        break
+# compile_table: every locale of the table that is not compiled yet, at once, saying so first.
+compile_table() {
+    local entry name folder uncompiled=0
+    for entry in "${table[@]}"; do
+        [ -f "$locales/$(folder_of "${entry%%|*}")/LC_TIME" ] || uncompiled=$((uncompiled + 1))
+    done
+    if [ "$uncompiled" -gt 0 ]; then
+        echo "era-probe's survey: compiling $uncompiled locales into $locales (some seconds)"
+        mkdir -p "$locales"
+        export -f compile folder_of codeset_of normalized
+        export locales
+        # shellcheck disable=SC2016 # the line is the little script's own argument, read there
+        printf '%s\n' "${table[@]}" |
+            xargs -d '\n' -P "$(nproc)" -n 1 bash -c 'IFS="|" read -r n s c _ <<<"$0"; compile "$n" "$s" "$c"'
     fi
-done
-ctype=
-[ -z "$ctype_variable" ] || ctype=$(held "$ctype_variable")
-terminal=$("${user[@]}" locale charmap 2>/dev/null) || terminal=ANSI_X3.4-1968
-if [ -n "$ctype" ] && ! loads "${LOCPATH:-}" "$ctype" && [[ "$ctype" == *.* ]]; then
-    named=$(codeset_of "$ctype")
-    if printf 'a' | iconv -t "$named" >/dev/null 2>&1; then
+    for entry in "${aliases[@]}"; do
+        IFS='|' read -r name folder <<<"$entry"
+        [ -f "$locales/$folder/LC_TIME" ] && ln -sfn "$folder" "$locales/$name"
+    done
+    return 0
+}
+
+# read_terminal: the terminal's code set, as the user's setting for characters chooses it, in
+# terminal, and the variable it comes from in ctype_variable. Where that names a locale the host
+# does not have, the name still says what the terminal writes (fr_FR.UTF-8 is a UTF-8 terminal;
+# th_TH is TIS-620, as the host lists it). A code set that does not write ASCII as ASCII (UTF-16)
+# is no terminal's: then, as with none, ASCII.
+read_terminal() {
+    local ctype named='' listing
+    terminal=$ascii
+    ctype_variable=$(first_held LC_ALL LC_CTYPE LANG) || { ctype_variable= && return 0; }
+    ctype=$(held "$ctype_variable")
+    if loads "${LOCPATH:-}" "$ctype"; then
+        named=$(charmap "${LOCPATH:-}" "$ctype")
+    elif [ -n "$(codeset_of "$ctype")" ]; then
+        named=$(codeset_of "$ctype")
+    elif listing=$(listed "$ctype"); then
+        named=${listing#* }
+    fi
+    if [ -n "$named" ] && [ "$(printf 'az09' | iconv -t "$named" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 617a3039 ]; then
         terminal=$named
+    elif [ -n "$named" ]; then
+        echo "Your $ctype_variable names the code set $named, in which no terminal writes ASCII: the survey writes ASCII."
     fi
-fi
+}
 
 # shown TEXT CODESET: TEXT, in CODESET, as the terminal writes it; fails where it cannot.
 shown() {
@@ -156,87 +206,144 @@ answer() {
     fi
 }
 
-# Your setting, resolved as the program does, and whether the C library finds a locale for it.
-setting=
-from=
-overridden=
-for name in LC_ALL LC_TIME LANG; do
-    value=$(held "$name")
-    [ -n "$value" ] || continue
-    if [ -z "$setting" ]; then
-        setting=$value
-        from="$name=$value"
-    else
-        overridden="${overridden:+$overridden, and }your $name=$value"
-    fi
-done
-[ -z "$overridden" ] || from="$from (which overrides $overridden)"
-echo
-if [ -z "$setting" ]; then
-    echo "Your setting: none of LC_ALL, LC_TIME and LANG is set, so era-probe answers in the C locale:"
-    answer ANSI_X3.4-1968
-elif loads "${LOCPATH:-}" "$setting"; then
-    echo "Your setting: $from, a locale of this host. era-probe prints:"
-    answer "$(charmap "${LOCPATH:-}" "$setting")"
-else
-    echo "Your setting: $from, which names no locale installed on this host, so era-probe prints the C locale's answer:"
-    answer ANSI_X3.4-1968
-    if loads "$locales" "$setting"; then
-        echo "The survey compiled $setting into $locales; this gives your answer:"
-        echo "    $(printf 'LOCPATH=%q %q' "$locales" "$probe")"
-        answer "$(charmap "$locales" "$setting")" LOCPATH="$locales"
-    fi
-    base=${setting%%[.@;]*}
-    if [ -f "$sources/$base" ]; then
-        echo "To install a locale of $base for the whole system, choose it in the configuration of Debian's locales package:"
-        echo "    ${root_prefix}dpkg-reconfigure locales"
-        for line in "${listed[@]}"; do
-            [ "${line%% *}" = "$setting" ] || continue
-            if grep -qxF "# $line" /etc/locale.gen 2>/dev/null; then
-                echo "or uncomment the line \"# $line\" in /etc/locale.gen and run: ${root_prefix}locale-gen"
-            else
-                echo "or add the line \"$line\" to /etc/locale.gen and run: ${root_prefix}locale-gen"
-            fi
-            break
-        done
-    fi
-fi
+# no_eras NAME: says that the locale NAME has no era calendar.
+no_eras() {
+    echo "$1 has no era calendar: era-probe answers with the year of the Gregorian calendar and no era name, by design."
+}
 
-unshown=0
-echo
-echo "era-probe in every era calendar of this host ($locales):"
-echo
-echo "| \`LC_ALL\` | error | ret | text | bytes |"
-echo "|---|---|---|---|---|"
-for entry in "${table[@]}"; do
-    IFS='|' read -r name _ charmap ours <<<"$entry"
-    [ -f "$locales/$(folder_of "$name")/LC_TIME" ] || continue
-    out=$(env -i LOCPATH="$locales" LC_ALL="$name" "$probe")
-    error=$(sed -n 1p <<<"$out" | cut -d' ' -f2)
-    ret=$(sed -n 2p <<<"$out" | cut -d' ' -f2)
-    text=$(sed -n 3p <<<"$out")
-    hex=
-    if [ -n "$text" ]; then
-        hex=$(bytes "$text")
-        if ! text=$(shown "$text" "$charmap"); then
-            text="(not shown)"
-            unshown=$((unshown + 1))
-        elif [ "$charmap" = UTF-8 ]; then
-            hex=
-        fi
+# install_advice SETTING: how to install a locale of SETTING for the whole system, where the host
+# has its source.
+install_advice() {
+    local base=${1%%[.@;]*} line
+    [ -f "$sources/$base" ] || return 0
+    echo "To install a locale of $base for the whole system, choose it in the configuration of Debian's locales package:"
+    echo "    $(root_command dpkg-reconfigure locales)"
+    line=$(listed "$1") || return 0
+    if grep -qxF "# $line" /etc/locale.gen 2>/dev/null; then
+        echo "or uncomment the line \"# $line\" in /etc/locale.gen and run: $(root_command locale-gen)"
+    else
+        echo "or add the line \"$line\" to /etc/locale.gen and run: $(root_command locale-gen)"
     fi
-    label="\`$name\`"
-    [ -n "$ours" ] && label="$label (ours: its eras all begin after 1100)"
-    echo "| $label | $error | $ret | ${text:-(empty)} | $hex |"
-done
-if [ "$unshown" -gt 0 ]; then
+}
+
+# report_setting: the user's setting, resolved as the program resolves it, where glibc finds a
+# locale for it, and era-probe's answer under it.
+report_setting() {
+    local name setting='' from='' overridden='' status=0 line
+    for name in LC_ALL LC_TIME LANG; do
+        [ -n "$(held "$name")" ] || continue
+        if [ -z "$setting" ]; then
+            setting=$(held "$name") from="$name=$(held "$name")"
+        else
+            overridden="${overridden:+$overridden, and }your $name=$(held "$name")"
+        fi
+    done
+    [ -z "$overridden" ] || from="$from (which overrides $overridden)"
+    echo
+    if [ -z "$setting" ]; then
+        echo "Your setting: none of LC_ALL, LC_TIME and LANG is set, so era-probe answers in the C locale:"
+        answer "$ascii"
+        return 0
+    fi
+    loads "${LOCPATH:-}" "$setting" || status=$?
+    if [ "$status" -eq 2 ]; then
+        echo "Your setting: $from; whether a locale of this host serves it cannot be told, for locale(1) failed. era-probe prints:"
+        answer "$ascii"
+    elif [ "$status" -eq 0 ]; then
+        if [ -n "${LOCPATH:-}" ] && ! loads "" "$setting"; then
+            echo "Your setting: $from, a locale found through your LOCPATH. era-probe prints:"
+        else
+            echo "Your setting: $from, a locale of this host. era-probe prints:"
+        fi
+        answer "$(charmap "${LOCPATH:-}" "$setting")"
+        has_eras "${LOCPATH:-}" "$setting" || no_eras "$setting"
+    else
+        echo "Your setting: $from, which names no locale installed on this host, so era-probe prints the C locale's answer:"
+        answer "$ascii"
+        # A locale the host lists and has the source of, compiled to ask glibc of its calendar.
+        if ! loads "$locales" "$setting" && [ -f "$sources/${setting%%[.@;]*}" ] && line=$(listed "$setting"); then
+            compile "$setting" "${setting%%[.@;]*}" "${line#* }" >/dev/null
+        fi
+        if loads "$locales" "$setting"; then
+            echo "The survey compiled $setting into $locales; this gives your answer:"
+            echo "    $(printf 'LOCPATH=%q %q' "$locales" "$probe")"
+            answer "$(charmap "$locales" "$setting")" LOCPATH="$locales"
+            if ! has_eras "$locales" "$setting"; then
+                no_eras "$setting"
+                echo "Installing it would change nothing here."
+                return 0
+            fi
+        fi
+        install_advice "$setting"
+    fi
+}
+
+# print_table: era-probe's answer in every locale of the table that is compiled, and, where the
+# terminal cannot write some rows, the command that shows them all.
+print_table() {
+    local entry name charmap ours out error ret text hex label unshown=0 why
+    echo
+    echo "era-probe in every era calendar of this host ($locales):"
+    echo
+    echo "| \`LC_ALL\` | error | ret | text | bytes |"
+    echo "|---|---|---|---|---|"
+    for entry in "${table[@]}"; do
+        IFS='|' read -r name _ charmap ours <<<"$entry"
+        [ -f "$locales/$(folder_of "$name")/LC_TIME" ] || continue
+        out=$(env -i LOCPATH="$locales" LC_ALL="$name" "$probe")
+        error=$(sed -n 1p <<<"$out" | cut -d' ' -f2)
+        ret=$(sed -n 2p <<<"$out" | cut -d' ' -f2)
+        text=$(sed -n 3p <<<"$out")
+        hex=
+        if [ -n "$text" ]; then
+            hex=$(bytes "$text")
+            if ! text=$(shown "$text" "$charmap"); then
+                text="(not shown)"
+                unshown=$((unshown + 1))
+            elif [ "$charmap" = UTF-8 ]; then
+                hex=
+            fi
+        fi
+        label="\`$name\`"
+        [ -n "$ours" ] && label="$label (ours: its eras all begin after 1100)"
+        echo "| $label | $error | $ret | ${text:-(empty)} | $hex |"
+    done
+    [ "$unshown" -gt 0 ] || return 0
     if [ -n "$ctype_variable" ]; then
         why="from $ctype_variable"
     else
-        why="the C locale's: no locale variable is set"
+        why="the C locale's: none of LC_ALL, LC_CTYPE and LANG is set"
     fi
     echo
     echo "This terminal's code set, $terminal ($why), cannot write the text of $unshown rows:" \
         "they say (not shown), and their bytes, in the code set of the row's locale, are in the last column." \
-        "In a UTF-8 terminal every row shows its text: $(printf '%q %q' "${ctype_variable:-LANG}=C.UTF-8" "$here/scripts/survey")"
-fi
+        "In a UTF-8 terminal every row shows its text: $(utf8_command)"
+}
+
+# utf8_command: the survey again, in a UTF-8 terminal, under the user's own setting for dates.
+utf8_command() {
+    local time_setting
+    if [ "$ctype_variable" = LC_ALL ]; then
+        # LC_ALL would override the terminal's setting: it gives its value to LC_TIME instead.
+        time_setting=$(held LC_ALL)
+        printf '%q %q %q %q\n' LC_ALL= "LC_TIME=$time_setting" LC_CTYPE=C.UTF-8 "$here/scripts/survey"
+    else
+        printf '%q %q\n' LC_CTYPE=C.UTF-8 "$here/scripts/survey"
+    fi
+}
+
+need_packages scripts/survey cmake g++ make locales
+as_owner scripts/survey "$here/scripts/survey" "$@"
+writable scripts/survey build
+# The user's locale variables, as scripts/survey held them, for the programs that answer for the
+# user.
+user=(env)
+for held in "${!ERA_PROBE_SURVEY_@}"; do
+    user+=("${held#ERA_PROBE_SURVEY_}=${!held}")
+done
+build
+plan_table
+compile_table
+read_terminal
+report_setting
+print_table

@@ -8,10 +8,11 @@ that the path names. Then the survey's build installs as the README says."""
 import os
 import pathlib
 import re
+import shutil
 import subprocess
 import unittest
 
-from scratch import copy_tree, fakes, scratch_folder, source_argument
+from scratch import copy_tree, fakes, hiding, scratch_folder, source_argument
 
 SOURCE = source_argument()
 LOCALE_VARIABLES = ("LC_ALL", "LC_CTYPE", "LC_TIME", "LC_MESSAGES", "LC_COLLATE", "LC_NUMERIC", "LANG", "LANGUAGE")
@@ -34,16 +35,16 @@ def codeset_of(label):
     return {"SJIS": "SHIFT_JIS"}.get(codeset, codeset)
 
 
-def displayed(text, codeset, terminal_shows):
-    """TEXT, bytes in CODESET, as the survey shows it: in UTF-8 where the terminal (UTF-8 or ASCII)
-    can write it, else (not shown) and its bytes."""
-    if terminal_shows or text.isascii():
-        return subprocess.run(["iconv", "-f", codeset, "-t", "UTF-8"], input=text, capture_output=True,
-                              check=True).stdout.decode()
-    return "(not shown) " + " ".join(f"{b:02x}" for b in text)
+def displayed(text, codeset, terminal):
+    """TEXT, bytes in CODESET, as the survey writes it to a terminal of the code set TERMINAL, read
+    as the test reads the survey's output; None where the terminal cannot write it."""
+    written = subprocess.run(["iconv", "-f", codeset, "-t", terminal], input=text, capture_output=True)
+    return written.stdout.decode("utf-8", "backslashreplace") if written.returncode == 0 else None
 
 
-ROOT = "" if os.getuid() == 0 else "sudo "
+ASCII = "ANSI_X3.4-1968"
+# How the survey tells this user to run a command as root.
+ROOT = "{}" if os.getuid() == 0 else ("sudo {}" if shutil.which("sudo") else "{} (as root)")
 
 
 class Survey(unittest.TestCase):
@@ -55,11 +56,11 @@ class Survey(unittest.TestCase):
         cls.probe = cls.clone / "build" / "era-probe"
         cls.locales = cls.clone / "build" / "locales"
 
-    def survey(self, settings, path=None):
+    def survey(self, settings, path=None, script=None):
         env = environment(settings)
         if path:
             env["PATH"] = f"{path}:{env['PATH']}"
-        result = subprocess.run([str(self.clone / "scripts" / "survey")], cwd=self.scratch, env=env,
+        result = subprocess.run([str(script or self.clone / "scripts" / "survey")], cwd=self.scratch, env=env,
                                 capture_output=True, stdin=subprocess.DEVNULL)
         out = result.stdout.decode("utf-8", "backslashreplace")
         self.assertEqual(result.returncode, 0, out + result.stderr.decode(errors="replace"))
@@ -77,30 +78,32 @@ class Survey(unittest.TestCase):
         return lines[0].split(b" ")[1].decode(), lines[1].split(b" ")[1].decode(), lines[2]
 
     def table(self, out):
+        """The rows of the survey's table by their locale, each cell by its column's name."""
+        lines = [line for line in out.splitlines() if line.startswith("|")]
+        names = [cell.strip().strip("`") for cell in lines[0].strip("|").split("|")]
         rows = {}
-        for line in out.splitlines():
-            if line.startswith("| `"):
-                cells = [cell.strip() for cell in line.strip("|").split("|")]
-                if cells[1] != "error":  # the header
-                    rows[cells[0].split("`")[1]] = cells
+        for line in lines[2:]:
+            row = dict(zip(names, (cell.strip() for cell in line.strip("|").split("|"))))
+            rows[row["LC_ALL"].split("`")[1]] = row
         return rows
 
-    def check_table(self, out, terminal_shows):
+    def check_table(self, out, terminal):
         rows = self.table(out)
         self.assertGreaterEqual(len(rows), 3, out)
-        for label, (_, error, ret, text, byte_column) in rows.items():
+        for label, row in rows.items():
             with self.subTest(row=label):
                 want_error, want_ret, want_text = self.answer(label)
-                self.assertEqual((error, ret), (want_error, want_ret))
+                self.assertEqual((row["error"], row["ret"]), (want_error, want_ret))
                 codeset = codeset_of(label)
                 hexed = " ".join(f"{b:02x}" for b in want_text)
+                shown = displayed(want_text, codeset, terminal)
                 if not want_text:
-                    self.assertEqual((text, byte_column), ("(empty)", ""))
-                elif terminal_shows or want_text.isascii():
-                    self.assertEqual(text, displayed(want_text, codeset, True))
-                    self.assertEqual(byte_column, "" if codeset == "UTF-8" else hexed)
+                    self.assertEqual((row["text"], row["bytes"]), ("(empty)", ""))
+                elif shown is not None:
+                    self.assertEqual(row["text"], shown)
+                    self.assertEqual(row["bytes"], "" if codeset == "UTF-8" else hexed)
                 else:
-                    self.assertEqual((text, byte_column), ("(not shown)", hexed))
+                    self.assertEqual((row["text"], row["bytes"]), ("(not shown)", hexed))
         return rows
 
     def printed_command(self, out, after):
@@ -110,48 +113,64 @@ class Survey(unittest.TestCase):
                 return lines[i + 1].strip(), [l.strip() for l in lines[i + 2:i + 5]]
         return None, None
 
-    def check_own_answer(self, out, said, settings, codeset, terminal_shows):
+    def check_own_answer(self, out, said, settings, codeset, terminal):
         """The three lines the survey shows under "Your setting", as the table would show them."""
         lines = out.splitlines()
         at = next(i for i, line in enumerate(lines) if line.startswith(f"Your setting: {said}"))
         ran = subprocess.run([str(self.probe)], env=environment(settings), capture_output=True).stdout.split(b"\n")
+        text = displayed(ran[2], codeset, terminal)
         self.assertEqual([l.strip() for l in lines[at + 1:at + 4]],
-                         [ran[0].decode(), ran[1].decode(), displayed(ran[2], codeset, terminal_shows)])
+                         [ran[0].decode(), ran[1].decode(),
+                          text if text is not None else "(not shown) " + " ".join(f"{b:02x}" for b in ran[2])])
 
     def test_a_setting_of_each_kind(self):
-        # setting, what the survey should say it read, what it should make of it (a locale of the
-        # host, one it is not, or no setting: the C locale), the code set of the answer under the
-        # setting, the locale of the survey's whose answer the printed command gives (None: no
-        # command), and whether the terminal shows every row's text.
+        locales = str(self.locales)
+        # The setting; what the survey should say it read; what it should make of it (a locale of
+        # the host, of the user's LOCPATH, one it is not, or no setting: the C locale); the code
+        # set of the answer under the setting; the locale of the survey's whose answer the printed
+        # command gives (None: no command); the terminal's code set; the line of the host's list
+        # that it should offer to install (None: no advice to install); and what else it should say.
         cases = [
-            ({"LANG": "C.UTF-8"}, "LANG=C.UTF-8", "host", "UTF-8", None, True),
+            ({"LANG": "C.UTF-8"}, "LANG=C.UTF-8", "host", "UTF-8", None, "UTF-8", None,
+             ["C.UTF-8 has no era calendar: era-probe answers with the year of the Gregorian calendar"]),
             ({"LC_ALL": "xx_LATE.UTF-8", "LC_TIME": "ja_JP.UTF-8", "LANG": "th_TH"},
              "LC_ALL=xx_LATE.UTF-8 (which overrides your LC_TIME=ja_JP.UTF-8, and your LANG=th_TH)", "missing",
-             "ASCII", "xx_LATE.UTF-8", True),
+             ASCII, "xx_LATE.UTF-8", "UTF-8", None, []),
             ({"LC_TIME": "ja_JP.utf8", "LANG": "C.UTF-8"}, "LC_TIME=ja_JP.utf8 (which overrides your LANG=C.UTF-8)",
-             "missing", "ASCII", "ja_JP.UTF-8", True),
-            ({"LANG": "th_TH"}, "LANG=th_TH", "missing", "ASCII", "th_TH.TIS-620", False),
-            ({"LC_ALL": "zh_TW"}, "LC_ALL=zh_TW", "missing", "ASCII", "zh_TW.BIG5", False),
-            ({"LC_ALL": "fr_FR.UTF-8"}, "LC_ALL=fr_FR.UTF-8", "missing", "ASCII", None, True),
-            ({"LC_ALL": "fr_FR.UTF-8", "LC_CTYPE": "C"}, "LC_ALL=fr_FR.UTF-8", "missing", "ASCII", None, True),
-            ({"LANG": "ja_JP.UTF-8"}, "LANG=ja_JP.UTF-8", "missing", "ASCII", "ja_JP.UTF-8", True),
-            ({}, "none of LC_ALL, LC_TIME and LANG is set", "C", "ASCII", None, False),
+             "missing", ASCII, "ja_JP.UTF-8", "UTF-8", "ja_JP.UTF-8 UTF-8", []),
+            ({"LANG": "th_TH"}, "LANG=th_TH", "missing", ASCII, "th_TH.TIS-620", "TIS-620", "th_TH TIS-620", []),
+            ({"LC_ALL": "zh_TW"}, "LC_ALL=zh_TW", "missing", ASCII, "zh_TW.BIG5", "BIG5", "zh_TW BIG5", []),
+            ({"LC_ALL": "fr_FR.UTF-8"}, "LC_ALL=fr_FR.UTF-8", "missing", ASCII, "fr_FR.UTF-8", "UTF-8", None,
+             ["fr_FR.UTF-8 has no era calendar", "Installing it would change nothing here."]),
+            ({"LC_ALL": "fr_FR.UTF-8", "LC_CTYPE": "C"}, "LC_ALL=fr_FR.UTF-8", "missing", ASCII, "fr_FR.UTF-8",
+             "UTF-8", None, ["Installing it would change nothing here."]),
+            ({"LANG": "ja_JP.UTF-8"}, "LANG=ja_JP.UTF-8", "missing", ASCII, "ja_JP.UTF-8", "UTF-8",
+             "ja_JP.UTF-8 UTF-8", []),
+            ({"LANG": "ja_JP.UTF-8", "LOCPATH": locales}, "LANG=ja_JP.UTF-8", "yours", "UTF-8", None, "UTF-8", None,
+             []),
+            ({}, "none of LC_ALL, LC_TIME and LANG is set", "C", ASCII, None, ASCII, None,
+             ["(the C locale's: none of LC_ALL, LC_CTYPE and LANG is set)"]),
             ({"LC_ALL": "POSIX", "LANG": "C.UTF-8"}, "LC_ALL=POSIX (which overrides your LANG=C.UTF-8)", "host",
-             "ASCII", None, False),
+             ASCII, None, ASCII, None, ["POSIX has no era calendar"]),
+            ({"LC_ALL": "-n", "LC_TIME": "ja_JP.UTF-8"}, "LC_ALL=-n (which overrides your LC_TIME=ja_JP.UTF-8)",
+             "missing", ASCII, None, ASCII, None, []),
+            ({"LC_CTYPE": "x.UTF-16", "LANG": "C.UTF-8"}, "LANG=C.UTF-8", "host", ASCII, None, ASCII, None,
+             ["Your LC_CTYPE names the code set UTF-16, in which no terminal writes ASCII: the survey writes ASCII."]),
         ]
-        verdicts = {"host": ", a locale of this host.", "missing": ", which names no locale installed on this host",
-                    "C": ", so era-probe answers in the C locale:"}
-        for settings, said, verdict, codeset, answer_of, terminal_shows in cases:
+        verdicts = {"host": ", a locale of this host.", "yours": ", a locale found through your LOCPATH.",
+                    "missing": ", which names no locale installed on this host", "C": ", so era-probe answers in the C locale:"}
+        for settings, said, verdict, codeset, answer_of, terminal, install_line, also in cases:
             with self.subTest(settings=settings):
                 setting = next((v for k in ("LC_ALL", "LC_TIME", "LANG") if (v := settings.get(k))), "C")
                 if verdict == "missing" and installed(setting):
                     self.skipTest(f"{setting} is installed on this host")
                 out, err = self.survey(settings)
                 self.assertNotRegex(err, "warning|setlocale|Cannot")
-                self.assertTrue(out.startswith("era-probe's survey: building"), out)
                 self.assertIn(f"Your setting: {said}{verdicts[verdict]}", out)
-                self.check_own_answer(out, said, settings, codeset, terminal_shows)
-                rows = self.check_table(out, terminal_shows)
+                for line in also:
+                    self.assertIn(line, out)
+                self.check_own_answer(out, said, settings, codeset, terminal)
+                rows = self.check_table(out, terminal)
 
                 command, printed = self.printed_command(out, "this gives your answer:")
                 if answer_of is None:
@@ -160,44 +179,102 @@ class Survey(unittest.TestCase):
                     self.assertIsNotNone(command, out)
                     ran = self.shell(command, settings)
                     lines = ran.stdout.split(b"\n")
-                    _, error, ret, _, _ = rows[answer_of]
-                    self.assertEqual(lines[:3], [f"error: {error}".encode(), f"ret: {ret}".encode(),
+                    answer = rows[answer_of] if answer_of in rows else dict(zip(("error", "ret"), self.answer(answer_of)))
+                    self.assertEqual(lines[:3], [f"error: {answer['error']}".encode(), f"ret: {answer['ret']}".encode(),
                                                  self.answer(answer_of)[2]])
-                    self.assertEqual(printed, [f"error: {error}", f"ret: {ret}",
-                                               displayed(lines[2], codeset_of(answer_of), terminal_shows)])
+                    self.assertEqual(printed[:2], [f"error: {answer['error']}", f"ret: {answer['ret']}"])
 
-                listed = [l for l in pathlib.Path("/usr/share/i18n/SUPPORTED").read_text().splitlines()
-                          if l.split(" ")[0] == setting]
-                if verdict == "missing" and listed and pathlib.Path("/etc/locale.gen").exists():
-                    commented = f"# {listed[0]}" in pathlib.Path("/etc/locale.gen").read_text().splitlines()
+                if install_line is None:
+                    self.assertNotIn("To install", out)
+                elif pathlib.Path("/etc/locale.gen").exists():
+                    commented = f"# {install_line}" in pathlib.Path("/etc/locale.gen").read_text().splitlines()
                     self.assertIn(f'or {"uncomment" if commented else "add"} the line "{"# " if commented else ""}'
-                                  f'{listed[0]}"', out)
-                    self.assertIn(f"run: {ROOT}locale-gen\n", out)
-                    self.assertIn(f"    {ROOT}dpkg-reconfigure locales\n", out)
+                                  f'{install_line}"', out)
+                    self.assertIn(f"run: {ROOT.format('locale-gen')}\n", out)
+                    self.assertIn(f"    {ROOT.format('dpkg-reconfigure locales')}\n", out)
 
                 hint = re.search(r"every row shows its text: (.*)$", out, re.M)
-                self.assertEqual(hint is not None, not terminal_shows, out)
+                self.assertEqual(hint is not None, "(not shown)" in out.split("era-probe in every era calendar")[1], out)
                 if hint:
-                    variable = "LC_ALL" if "LC_ALL" in settings else "LANG"
-                    self.assertTrue(hint.group(1).startswith(f"{variable}=C.UTF-8 "), hint.group(1))
-                    self.assertIn("(the C locale's: no locale variable is set)" if not settings
-                                  else f"(from {variable})", out)
+                    variable = next((k for k in ("LC_ALL", "LC_CTYPE", "LANG") if settings.get(k)), None)
+                    self.assertIn(f"This terminal's code set, {terminal} (from {variable})" if variable else
+                                  "(the C locale's: none of LC_ALL, LC_CTYPE and LANG is set)", out)
                     ran = self.shell(hint.group(1), settings)
                     self.assertEqual(ran.returncode, 0, ran.stderr)
                     self.assertNotIn(b"(not shown)", ran.stdout)
+                    # The same setting for dates: LC_ALL, which would override the terminal's, given to LC_TIME.
+                    time_variable = next((k for k in ("LC_ALL", "LC_TIME", "LANG") if settings.get(k)), None)
+                    if time_variable:
+                        self.assertIn(f"Your setting: {'LC_TIME' if time_variable == 'LC_ALL' else time_variable}="
+                                      f"{setting}".encode(), ran.stdout)
         self.assertEqual(list(self.scratch.rglob("pwned")), [])
 
     def test_a_locale_command_that_writes_slowly(self):
         # The survey decides on all that locale(1) wrote, not on whether it was still writing
         # when what was read so far sufficed.
         path = fakes(self.scratch / "slow locale", "locale=slow-locale")
-        for settings, said in [({"LANG": "C.UTF-8"}, "LANG=C.UTF-8, a locale of this host."),
-                               ({"LC_ALL": "fr_FR.UTF-8"}, "LC_ALL=fr_FR.UTF-8, which names no locale installed")]:
+        for settings, said, then in [
+            ({"LANG": "C.UTF-8"}, "LANG=C.UTF-8, a locale of this host.", "C.UTF-8 has no era calendar"),
+            ({"LC_ALL": "fr_FR.UTF-8"}, "LC_ALL=fr_FR.UTF-8, which names no locale installed",
+             "fr_FR.UTF-8 has no era calendar"),
+        ]:
             with self.subTest(settings=settings):
                 out, _ = self.survey(settings, path)
                 self.assertIn(f"Your setting: {said}", out)
-                self.assertNotIn("The survey compiled", out)
-                self.check_table(out, True)
+                self.assertIn(then, out)
+                self.check_table(out, "UTF-8")
+
+    def test_a_locale_command_that_fails_tells_nothing(self):
+        out, _ = self.survey({"LANG": "ja_JP.UTF-8"}, fakes(self.scratch / "failing locale", "locale=failing-locale"))
+        self.assertIn("Your setting: LANG=ja_JP.UTF-8; whether a locale of this host serves it cannot be told", out)
+        self.assertNotIn("a locale of this host.", out)
+
+    def test_says_nothing_of_building_once_built(self):
+        self.survey({"LANG": "C.UTF-8"})
+        out, _ = self.survey({"LANG": "C.UTF-8"})
+        self.assertNotIn("era-probe's survey:", out)
+
+    def test_advises_root_as_the_user_can_become_it(self):
+        # A user who is not root, whose sudo is there or not.
+        hidden = [path for path in ("/usr/bin/sudo", "/bin/sudo") if os.path.exists(path)]
+        for name, faked, advice in [("with sudo", ["id", "sudo"], "sudo dpkg-reconfigure locales"),
+                                    ("without sudo", ["id"], "dpkg-reconfigure locales (as root)")]:
+            with self.subTest(name):
+                path = fakes(self.scratch / name, *faked)
+                env = {**environment({"LANG": "ja_JP.UTF-8", "FAKE_UID": "1000", "FAKE_SUDO": "lets-in"}),
+                       "PATH": f"{path}:{os.environ['PATH']}"}
+                hide = hiding(self.scratch, hidden if name == "without sudo" else [])
+                result = subprocess.run(hide + [str(self.clone / "scripts" / "survey")], cwd=self.scratch, env=env,
+                                        capture_output=True, text=True, stdin=subprocess.DEVNULL)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn(f"\n    {advice}\n", result.stdout)
+
+    @unittest.skipUnless(os.getuid() == 0, "needs root, for a read-only mount and a clone of another user's")
+    def test_a_read_only_clone_is_said_to_be_one(self):
+        clone = self.scratch / "read-only" / "era-probe"
+        copy_tree(SOURCE, clone)
+        result = subprocess.run(["unshare", "--mount", "sh", "-c",
+                                 'mount --bind "$1" "$1" && mount -o remount,ro,bind "$1" && exec "$1/scripts/survey"',
+                                 "sh", str(clone)], cwd=self.scratch, env=environment({"LANG": "C.UTF-8"}),
+                                capture_output=True, text=True, stdin=subprocess.DEVNULL)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(f"scripts/survey: {clone} is read-only here: run scripts/survey in a clone you can write to",
+                      result.stderr)
+
+    @unittest.skipUnless(os.getuid() == 0, "needs root, for a clone of another user's")
+    def test_root_builds_as_an_owner_without_an_account_once(self):
+        uid = next(u for u in range(4242, 5000) if subprocess.run(["getent", "passwd", str(u)]).returncode != 0)
+        clone = self.scratch / "another user" / "era-probe"
+        copy_tree(SOURCE, clone)
+        for folder in (self.scratch, clone.parent):
+            folder.chmod(0o755)
+        subprocess.run(["chown", "-R", f"{uid}:{uid}", str(clone)], check=True)
+        out, _ = self.survey({"LANG": "C.UTF-8"}, script=clone / "scripts" / "survey")
+        self.assertEqual(out.count("era-probe's survey: building build/"), 1, out)
+        self.assertIn(f"scripts/survey: building as uid {uid}, who owns this clone and has no account here\n", out)
+        self.assertEqual((clone / "build" / "era-probe").stat().st_uid, uid)
+        again, _ = self.survey({"LANG": "C.UTF-8"}, script=clone / "scripts" / "survey")
+        self.assertNotIn("era-probe's survey:", again)
 
     def test_its_locales_serve_from_a_moved_clone(self):
         # The names the survey links (th_TH for th_TH.tis620) still find their folders once the
@@ -225,10 +302,10 @@ class Survey(unittest.TestCase):
 
     def test_one_row_by_hand(self):
         out, _ = self.survey({"LANG": "C.UTF-8"})
-        _, error, ret, text, _ = self.table(out)["zh_TW.UTF-8"]
+        row = self.table(out)["zh_TW.UTF-8"]
         ran = subprocess.run(["sh", "-c", 'LOCPATH="$PWD/build/locales" LC_ALL=zh_TW.UTF-8 build/era-probe'],
                              cwd=self.clone, env=environment({}), capture_output=True, text=True)
-        self.assertEqual(ran.stdout, f"error: {error}\nret: {ret}\n{text}\n")
+        self.assertEqual(ran.stdout, f"error: {row['error']}\nret: {row['ret']}\n{row['text']}\n")
 
     def test_its_build_installs(self):
         self.survey({"LANG": "C.UTF-8"})
