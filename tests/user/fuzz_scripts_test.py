@@ -36,6 +36,7 @@ class FuzzScripts(unittest.TestCase):
             ("check-memory", {"FAKE_STATUS": "77"}, 1, "found a fault while its memory was measured"),
             ("check-memory", {"FAKE_GROWTH": "9"}, 1, "memory grew by 9 MB"),
             ("check-memory", {"FAKE_GROWTH": "8"}, 0, ""),
+            ("check-memory", {"FAKE_PEAK": "none"}, 1, "could not read the fuzzer's peak_rss_mb"),
         ]:
             with self.subTest(f"{name} {fuzzer}"):
                 result = self.script(name, "7", fuzzer=fuzzer)
@@ -43,9 +44,13 @@ class FuzzScripts(unittest.TestCase):
                 self.assertIn(said, result.stderr)
 
     def test_the_seconds_bound_the_run_and_the_memory_check(self):
+        # Each run's options, compared as whole words: the seconds (FUZZ_SECONDS, else the build's,
+        # an empty FUZZ_SECONDS counting as unset), libFuzzer's time limit on one input, and the
+        # memory check's two lengths of run.
         for name, seconds, cached, expected in [
-            ("run", "7", "60", ["-max_total_time=7"]),
-            ("run", None, "9", ["-max_total_time=9"]),
+            ("run", "7", "60", ["-max_total_time=7 -timeout=10"]),
+            ("run", None, "9", ["-max_total_time=9 -timeout=10"]),
+            ("run", "", "9", ["-max_total_time=9 -timeout=10"]),
             ("check-memory", "7", "60", ["-runs=2000000 -max_total_time=7", "-runs=12000"]),
         ]:
             with self.subTest(f"{name} FUZZ_SECONDS={seconds}"):
@@ -55,7 +60,15 @@ class FuzzScripts(unittest.TestCase):
                 runs = self.log.read_text().splitlines()
                 self.assertEqual(len(runs), len(expected), runs)
                 for line, options in zip(runs, expected):
-                    self.assertTrue(line.startswith(options), line)
+                    self.assertLessEqual(set(options.split()), set(line.split()), line)
+
+    def test_seconds_that_are_no_whole_number_are_refused(self):
+        for name, seconds, cached in [("run", None, ""), ("run", "7s", "60"), ("check-memory", None, "")]:
+            with self.subTest(f"{name} FUZZ_SECONDS={seconds} seconds={cached!r}"):
+                result = self.script(name, seconds, cached)
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                self.assertIn("it takes a whole number of seconds", result.stderr)
+                self.assertFalse(self.log.exists())
 
 
 if __name__ == "__main__":
