@@ -26,7 +26,7 @@ public:
         fs::remove_all(root_);
         fs::create_directories(root_ / "empty");
         for (const char* broken : {"missing", "directory", "garbage", "truncated", "unreadable", "miscounted",
-                                   "miscounted-unsigned", "text-zeroed"}) {
+                                   "miscounted-unsigned", "text-zeroed", "next-before-records"}) {
             fs::create_directories(root_ / broken);
             fs::copy(real_, root_ / broken / "ja_JP.UTF-8", fs::copy_options::recursive);
         }
@@ -43,6 +43,8 @@ public:
         patch(lc_time("miscounted"), _NL_TIME_ERA_NUM_ENTRIES, &claimed, sizeof claimed);
         patch(root_ / "trailed-miscounted" / "xx_TRAILED.UTF-8" / "LC_TIME", _NL_TIME_ERA_NUM_ENTRIES, &claimed,
               sizeof claimed);
+        patch(lc_time("next-before-records"), _NL_TIME_ERA_NUM_ENTRIES, &claimed, sizeof claimed);
+        point(lc_time("next-before-records"), _NL_WABDAY_1, _NL_TIME_ERA_NUM_ENTRIES);
         claimed = 0xffffffff;
         patch(lc_time("miscounted-unsigned"), _NL_TIME_ERA_NUM_ENTRIES, &claimed, sizeof claimed);
         patch(lc_time("text-zeroed"), ERA, "", 1);
@@ -63,20 +65,40 @@ public:
 private:
     fs::path lc_time(const char* folder) const { return root_ / folder / "ja_JP.UTF-8" / "LC_TIME"; }
 
-    // Writes `size` bytes at the start of `item`'s data. A compiled category is a magic word, a
-    // count of items, each item's offset and then the items.
-    static void patch(const fs::path& file_name, nl_item item, const void* bytes, std::size_t size)
+    // A compiled category is a magic word, a count of items, each item's offset and then the
+    // items: where in `file` the offset of `item` is kept.
+    static std::streamoff index_of(std::fstream& file, nl_item item)
     {
-        std::fstream file(file_name, std::ios::in | std::ios::out | std::ios::binary);
         std::uint32_t header[2];
         file.read(reinterpret_cast<char*>(header), sizeof header);
         const std::uint32_t index = _NL_ITEM_INDEX(item);
-        ASSERT_LT(index, header[1]);
+        EXPECT_LT(index, header[1]);
+        return static_cast<std::streamoff>(sizeof header + index * sizeof(std::uint32_t));
+    }
+
+    // Writes `size` bytes at the start of `item`'s data.
+    static void patch(const fs::path& file_name, nl_item item, const void* bytes, std::size_t size)
+    {
+        std::fstream file(file_name, std::ios::in | std::ios::out | std::ios::binary);
         std::uint32_t offset;
-        file.seekg(static_cast<std::streamoff>(sizeof header + index * sizeof offset));
+        file.seekg(index_of(file, item));
         file.read(reinterpret_cast<char*>(&offset), sizeof offset);
         file.seekp(offset);
         file.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+        ASSERT_TRUE(file.good());
+    }
+
+    // Makes the index put `item`'s data where `at`'s is.
+    static void point(const fs::path& file_name, nl_item item, nl_item at)
+    {
+        std::fstream file(file_name, std::ios::in | std::ios::out | std::ios::binary);
+        std::uint32_t offset;
+        file.seekg(index_of(file, at));
+        file.read(reinterpret_cast<char*>(&offset), sizeof offset);
+        file.seekg(0);
+        const std::streamoff kept_at = index_of(file, item);
+        file.seekp(kept_at);
+        file.write(reinterpret_cast<const char*>(&offset), sizeof offset);
         ASSERT_TRUE(file.good());
     }
 
@@ -204,6 +226,8 @@ TEST(HostileSettings, LocaleFilesThatCannotServe)
         // which glibc's strftime never reads.
         {"miscounted", in("miscounted"), {"call"}, no_era},
         {"miscounted-unsigned", in("miscounted-unsigned"), {"call"}, no_era},
+        // Miscounted, in a file whose index puts the next item's data before the records.
+        {"next-before-records", in("next-before-records"), {"call"}, no_era},
         {"text-zeroed", in("text-zeroed"), {"call"}, "error: 0\nret: 9\n\u897f\u66a600\n"},
         {"trailed-miscounted", in("trailed-miscounted", "LC_ALL=xx_TRAILED.UTF-8"), {"call"}, no_era},
         // The same, with an unreadable page mapped right after the file: nothing may read past it.

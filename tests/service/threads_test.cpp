@@ -6,7 +6,10 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +18,27 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+namespace {
+
+// The settings the threads meet, and how often the C library was asked to load each.
+constexpr int settings_met = 40;
+constexpr char setting_met[] = "ja_JP.UTF-8@threads";
+std::atomic<int> loads_of_setting[settings_met];
+
+}  // namespace
+
+// newlocale as the C library's, counting the loads of the settings above.
+extern "C" locale_t newlocale(int mask, const char* name, locale_t base)
+{
+    static const auto real = reinterpret_cast<locale_t (*)(int, const char*, locale_t)>(dlsym(RTLD_NEXT, "newlocale"));
+    if (name && std::strncmp(name, setting_met, sizeof setting_met - 1) == 0) {
+        const int setting = std::atoi(name + sizeof setting_met - 1);
+        if (setting >= 0 && setting < settings_met)
+            ++loads_of_setting[setting];
+    }
+    return real(mask, name, base);
+}
 
 namespace test_support {
 namespace {
@@ -65,14 +89,14 @@ TEST_F(DateFormat, ThreadsCallingAtOnceGetTheAnswersOfOne)
 }
 
 // Threads that meet one new setting at once, setting after setting, as the store grows past its
-// first blocks: each setting is added once while the others look it up.
+// first blocks: each setting is loaded once, by one of them, while the others look it up.
 TEST_F(DateFormat, ThreadsMeetingNewSettingsAtOnceGetTheAnswersOfOne)
 {
     const std::string era = host_era_and_year("ja_JP.UTF-8", probe_day);
-    constexpr int settings = 40, threads_per_setting = 6;
-    for (int setting = 0; setting < settings; ++setting) {
+    constexpr int threads_per_setting = 8;
+    for (int setting = 0; setting < settings_met; ++setting) {
         // Set while no other thread runs: the environment is the process's.
-        use_setting("ja_JP.UTF-8@threads" + std::to_string(setting));
+        use_setting(setting_met + std::to_string(setting));
         int wrong[threads_per_setting] = {};
         const SYSTEMTIME st = probe_date();
         at_once(threads_per_setting, [&](int i) {
@@ -80,6 +104,7 @@ TEST_F(DateFormat, ThreadsMeetingNewSettingsAtOnceGetTheAnswersOfOne)
         });
         for (int i = 0; i < threads_per_setting; ++i)
             EXPECT_EQ(wrong[i], 0) << "setting " << setting << ", thread " << i;
+        EXPECT_EQ(loads_of_setting[setting], 1) << "setting " << setting;
     }
 }
 
