@@ -1,7 +1,10 @@
-// call_cost PAIR SIDE COUNT: makes COUNT warm calls of one side of a pair inside measured_calls,
-// for callgrind to count (bench/run). Compiled apart from the library, without whole-program
-// optimization, as a program that links the library is. A pair is a request to GetDateFormatA and the same work
-// done with glibc; the sides:
+// call_cost PAIR SIDE COUNT LAYOUT SETTING: makes COUNT warm calls of one side of a pair inside
+// measured_calls, for callgrind to count (bench/run), in an environment it lays out itself, so
+// that nothing the program is started with (valgrind's own variables) changes it: LC_ALL=SETTING
+// and the LOCPATH it was started with, alone (clean), or with 48 other variables before both
+// (names-last) or between them (locpath-first). Compiled apart from the library, without
+// whole-program optimization, as a program that links the library is. A pair is a request to
+// GetDateFormatA and the same work done with glibc; the sides:
 //   stand-in   GetDateFormatA(LOCALE_USER_DEFAULT, ...)
 //   host       the setting resolved with getenv (LC_ALL, else LC_TIME, else LANG) and LOCPATH,
 //              both checked to be the ones whose locale_t is at hand, then strftime_l
@@ -14,6 +17,8 @@
 #include <cstring>
 #include <ctime>
 #include <locale.h>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -93,10 +98,45 @@ int(WINAPI* volatile get_date_format)(LCID, DWORD, const SYSTEMTIME*, LPCSTR, LP
 
 }  // namespace
 
+// The environment of the calls, as LAYOUT orders it; false for a layout there is not.
+bool lay_out(const char* layout, const char* setting)
+{
+    static std::string entries[50];
+    static char* environment[51];
+    const char* locpath = std::getenv("LOCPATH");
+    if (!locpath)
+        return false;
+    std::string others[48];
+    for (int i = 0; i < 48; ++i)
+        others[i] = "VARIABLE_" + std::to_string(i + 1) + "=the value of variable " + std::to_string(i + 1);
+    const std::string locpath_entry = std::string("LOCPATH=") + locpath, setting_entry = std::string("LC_ALL=") + setting;
+    int n = 0;
+    if (std::strcmp(layout, "clean") == 0) {
+        entries[n++] = locpath_entry;
+    } else if (std::strcmp(layout, "names-last") == 0) {
+        for (const std::string& other : others)
+            entries[n++] = other;
+        entries[n++] = locpath_entry;
+    } else if (std::strcmp(layout, "locpath-first") == 0) {
+        entries[n++] = locpath_entry;
+        for (const std::string& other : others)
+            entries[n++] = other;
+    } else {
+        return false;
+    }
+    entries[n++] = setting_entry;
+    for (int i = 0; i < n; ++i)
+        environment[i] = entries[i].data();
+    environment[n] = nullptr;
+    environ = environment;
+    return true;
+}
+
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: call_cost probe|long|numeric stand-in|host|strftime|nothing COUNT\n");
+    if (argc != 6 || !lay_out(argv[4], argv[5])) {
+        std::fprintf(stderr, "usage: LOCPATH=... call_cost probe|long|numeric stand-in|host|strftime|nothing COUNT "
+                             "clean|names-last|locpath-first SETTING\n");
         return 2;
     }
     for (const pair& p : pairs)

@@ -138,6 +138,9 @@ locale_service::era_search locale_service::find_era(const era_calendar& calendar
     const era_day day{static_cast<int>(date.year()) - 1900, static_cast<std::int32_t>(unsigned{date.month()}) - 1,
                       static_cast<std::int32_t>(unsigned{date.day()})};
     for (const era& e : std::span(calendar.eras, calendar.count)) {
+        // Most eras are ruled out by their years alone.
+        if (day[0] < e.low[0] || day[0] > e.high[0])
+            continue;
         if (e.low <= day && day <= e.high) {
             const auto away = static_cast<std::uint32_t>(day[0]) - static_cast<std::uint32_t>(e.start_year);
             const auto year = static_cast<std::uint32_t>(e.offset) + away * static_cast<std::uint32_t>(e.step);

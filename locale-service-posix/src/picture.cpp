@@ -70,7 +70,15 @@ struct sink {
     }
     // The last `digits` digits of |value|, with leading zeros, after a minus sign where it is
     // negative.
-    void put_last_digits(long value, int digits) { put_digits(value, digits, true); }
+    void put_last_digits(long value, int digits)
+    {
+        if (digits == 2 && value >= 0) {  // as "yy" writes most years
+            put(two_digits.pairs[value % 100][0]);
+            put(two_digits.pairs[value % 100][1]);
+            return;
+        }
+        put_digits(value, digits, true);
+    }
 
 private:
     void put_digits(long value, int digits, bool cut)

@@ -17,6 +17,14 @@ const char* value_in(const char* entry, std::string_view variable)
     return in_variable == variable.end() ? in_entry : nullptr;
 }
 
+// The first entry from `entry` on that starts with L, as the four variables do, or the end.
+char** starting_with_l(char** entry)
+{
+    while (*entry && (*entry)[0] != 'L')
+        ++entry;
+    return entry;
+}
+
 // Whether the variables found so far decide the name: no later entry can change it.
 bool name_decided(const char* lc_all, const char* lc_time, const char* lang)
 {
@@ -33,22 +41,26 @@ locale_service::user_setting locale_service::read_user_setting()
     const char* lang = nullptr;
     const char* locpath = nullptr;
     // clearenv() leaves no environment at all.
-    for (char** entry = environ; entry && *entry && !(locpath && name_decided(lc_all, lc_time, lang)); ++entry) {
+    for (char** entry = environ ? starting_with_l(environ) : nullptr; entry && *entry;
+         entry = starting_with_l(entry + 1)) {
         const char* e = *entry;
-        if (e[0] != 'L')
-            continue;
+        // Only an entry that sets one of the four can end the scan.
         if (e[1] == 'C') {
-            if (!lc_all && (lc_all = value_in(e + 2, "_ALL=")))
-                continue;
-            if (!lc_time)
-                lc_time = value_in(e + 2, "_TIME=");
+            if (lc_all || !(lc_all = value_in(e + 2, "_ALL="))) {
+                if (lc_time || !(lc_time = value_in(e + 2, "_TIME=")))
+                    continue;
+            }
         } else if (e[1] == 'A') {
-            if (!lang)
-                lang = value_in(e + 2, "NG=");
+            if (lang || !(lang = value_in(e + 2, "NG=")))
+                continue;
         } else if (e[1] == 'O') {
-            if (!locpath)
-                locpath = value_in(e + 2, "CPATH=");
+            if (locpath || !(locpath = value_in(e + 2, "CPATH=")))
+                continue;
+        } else {
+            continue;
         }
+        if (locpath && name_decided(lc_all, lc_time, lang))
+            break;
     }
     const char* name = lc_all && *lc_all ? lc_all : lc_time && *lc_time ? lc_time : lang && *lang ? lang : "C";
     return {name, locpath ? locpath : ""};
@@ -56,6 +68,10 @@ locale_service::user_setting locale_service::read_user_setting()
 
 bool locale_service::names_one_locale(const char* name, std::size_t* size)
 {
-    *size = strnlen(name, longest_name + 1);
-    return *size <= longest_name && !std::memchr(name, ';', *size);
+    // memchr stops at the first zero, as strnlen would.
+    const void* end = std::memchr(name, '\0', longest_name + 1);
+    if (!end)
+        return false;
+    *size = static_cast<std::size_t>(static_cast<const char*>(end) - name);
+    return !std::memchr(name, ';', *size);
 }
