@@ -109,7 +109,8 @@ bool lay_out(const char* layout, const char* setting)
     std::string others[48];
     for (int i = 0; i < 48; ++i)
         others[i] = "VARIABLE_" + std::to_string(i + 1) + "=the value of variable " + std::to_string(i + 1);
-    const std::string locpath_entry = std::string("LOCPATH=") + locpath, setting_entry = std::string("LC_ALL=") + setting;
+    const std::string locpath_entry = std::string("LOCPATH=") + locpath,
+                      setting_entry = std::string("LC_ALL=") + setting;
     int n = 0;
     if (std::strcmp(layout, "clean") == 0) {
         entries[n++] = locpath_entry;
