@@ -211,10 +211,23 @@ no_eras() {
     echo "$1 has no era calendar: era-probe answers with the year of the Gregorian calendar and no era name, by design."
 }
 
+# source_of NAME: the host's source for the locale NAME, its language and territory with its
+# modifier where the host has a source of that (sr_RS@latin), else without.
+source_of() {
+    local base=${1%%[.@;]*} modifier=''
+    [[ $1 == *@* ]] && modifier=@${1#*@}
+    if [ -n "$modifier" ] && [ -f "$sources/$base$modifier" ]; then
+        echo "$base$modifier"
+    else
+        echo "$base"
+    fi
+}
+
 # install_advice SETTING: how to install a locale of SETTING for the whole system, where the host
 # has its source.
 install_advice() {
-    local base=${1%%[.@;]*} line
+    local base line
+    base=$(source_of "$1")
     [ -f "$sources/$base" ] || return 0
     echo "To install a locale of $base for the whole system, choose it in the configuration of Debian's locales package:"
     echo "    $(root_command dpkg-reconfigure locales)"
@@ -261,8 +274,8 @@ report_setting() {
         echo "Your setting: $from, which names no locale installed on this host, so era-probe prints the C locale's answer:"
         answer "$ascii"
         # A locale the host lists and has the source of, compiled to ask glibc of its calendar.
-        if ! loads "$locales" "$setting" && [ -f "$sources/${setting%%[.@;]*}" ] && line=$(listed "$setting"); then
-            compile "$setting" "${setting%%[.@;]*}" "${line#* }" >/dev/null
+        if ! loads "$locales" "$setting" && [ -f "$sources/$(source_of "$setting")" ] && line=$(listed "$setting"); then
+            compile "$setting" "$(source_of "$setting")" "${line#* }" >/dev/null
         fi
         if loads "$locales" "$setting"; then
             echo "The survey compiled $setting into $locales; this gives your answer:"
@@ -281,7 +294,7 @@ report_setting() {
 # print_table: era-probe's answer in every locale of the table that is compiled, and, where the
 # terminal cannot write some rows, the command that shows them all.
 print_table() {
-    local entry name charmap ours out error ret text hex label unshown=0 why
+    local entry name charmap ours out error ret text hex label unshown=0 why rows
     echo
     echo "era-probe in every era calendar of this host ($locales):"
     echo
@@ -315,8 +328,10 @@ print_table() {
         why="the C locale's: none of LC_ALL, LC_CTYPE and LANG is set"
     fi
     echo
-    echo "This terminal's code set, $terminal ($why), cannot write the text of $unshown rows:" \
-        "they say (not shown), and their bytes, in the code set of the row's locale, are in the last column." \
+    rows="$unshown rows: they say"
+    [ "$unshown" -gt 1 ] || rows="1 row: it says"
+    echo "This terminal's code set, $terminal ($why), cannot write the text of $rows (not shown), and" \
+        "its bytes, in the code set of the row's locale, are in the last column." \
         "In a UTF-8 terminal every row shows its text: $(utf8_command)"
 }
 

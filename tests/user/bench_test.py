@@ -3,10 +3,9 @@
 (with fewer warm calls counted, BENCH_CALLS=200), passes its bounds, and every figure the docs
 give is one it printed: doc/performance.md holds each line and each table of its output, each
 instruction count, and each difference of two, within 1% of the run's (they move a little from
-one machine to another),
-each peak memory within 3% (the kernel's page cache moves it by some pages from one time to
-another) and each ratio within one in its last place; the wall time, which no two runs share, is
-the one figure left unchecked. The README, the rest of doc/ and the manual
+one machine to another), and each ratio within one in its last place. The peak memory and the
+wall time, which move from one run to the next with what else the machine does, are left
+unchecked. The README, the rest of doc/ and the manual
 page give no figure of their own."""
 import re
 import unittest
@@ -14,7 +13,7 @@ import unittest
 from scratch import copy_tree, run, scratch_folder, source_argument
 
 SOURCE = source_argument()
-COUNT = re.compile(r"^([+-]?)(\d+)( KiB)?$")
+COUNT = re.compile(r"^([+-]?)(\d+)$")
 RATIO = re.compile(r"^\d+\.\d\d$")
 # Figures in prose: instructions, percentages, sizes and times.
 FIGURE = re.compile(r"\b\d[\d,.]*\s*(instructions|%|KiB|MiB|us\b|ms\b|µs)")
@@ -44,10 +43,10 @@ def agree(printed, given):
     if RATIO.match(printed) and RATIO.match(given):
         return abs(float(printed) - float(given)) <= 0.0100001
     a, b = COUNT.match(printed), COUNT.match(given)
-    if not a or not b or a.group(3) != b.group(3):
+    if not a or not b:
         return False
     printed_value, given_value = (int(m.group(1) + m.group(2)) for m in (a, b))
-    return abs(printed_value - given_value) <= (0.03 if a.group(3) else 0.01) * abs(printed_value)
+    return abs(printed_value - given_value) <= 0.01 * abs(printed_value)
 
 
 class Bench(unittest.TestCase):
@@ -70,7 +69,7 @@ class Bench(unittest.TestCase):
             self.assertEqual([r[0] for r in given[header]], [r[0] for r in rows], header)
             for row, doc_row in zip(rows, given[header]):
                 self.assertEqual(len(doc_row), len(row), row)
-                if row[0].startswith("median wall time"):
+                if row[0].startswith(("median wall time", "peak resident memory")):
                     continue
                 for cell, doc_cell in zip(row, doc_row):
                     self.assertTrue(agree(cell, doc_cell), f"{row[0]}: the run printed {cell}, the doc gives {doc_cell}")

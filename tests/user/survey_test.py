@@ -224,6 +224,22 @@ class Survey(unittest.TestCase):
                 self.assertIn(then, out)
                 self.check_table(out, "UTF-8")
 
+    def test_one_row_not_shown_is_explained(self):
+        # A UTF-8 terminal shows every row, but for the one whose code set iconv does not know here.
+        out, _ = self.survey({"LANG": "C.UTF-8"}, fakes(self.scratch / "no EUC-TW", "iconv=iconv-without-euc-tw"))
+        self.assertEqual(self.table(out)["zh_TW.EUC-TW"]["text"], "(not shown)")
+        self.assertIn("This terminal's code set, UTF-8 (from LANG), cannot write the text of 1 row: it says (not shown)",
+                      out)
+
+    def test_a_name_with_a_modifier_is_compiled_from_its_own_source(self):
+        if not pathlib.Path("/usr/share/i18n/locales/sr_RS@latin").exists() or installed("sr_RS@latin"):
+            self.skipTest("the host has no source of sr_RS@latin, or has it installed")
+        out, _ = self.survey({"LANG": "sr_RS@latin"})
+        self.assertIn("sr_RS@latin has no era calendar", out)
+        months = subprocess.run(["locale", "mon"], env={"PATH": os.environ["PATH"], "LOCPATH": str(self.locales),
+                                                        "LC_ALL": "sr_RS@latin"}, capture_output=True, text=True)
+        self.assertTrue(months.stdout.startswith("januar;"), months.stdout)
+
     def test_a_locale_command_that_fails_tells_nothing(self):
         out, _ = self.survey({"LANG": "ja_JP.UTF-8"}, fakes(self.scratch / "failing locale", "locale=failing-locale"))
         self.assertIn("Your setting: LANG=ja_JP.UTF-8; whether a locale of this host serves it cannot be told", out)
