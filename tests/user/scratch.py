@@ -8,6 +8,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 
 def source_argument():
@@ -19,14 +20,31 @@ _scratch = []
 _children = set()
 
 
-def _remove_scratch_and_exit(number, _frame):
-    # The commands run() started go first, each with all it started, lest they write on.
-    for child in list(_children):
+def _end_session(leader, number):
+    """Ends the session of a command run() started, and all it started: sent the signal that ends
+    the test program, so that each program removes what it made (the compiler its temporary
+    files), and, where some are left after a while, killed; waits until none is left."""
+    try:
+        os.killpg(leader, number)
+    except ProcessLookupError:
+        return
+    give_up = time.monotonic() + 10
+    while True:
         try:
-            os.killpg(child.pid, signal.SIGKILL)
-            os.waitpid(child.pid, 0)
-        except (ProcessLookupError, ChildProcessError):
+            os.waitpid(leader, os.WNOHANG)
+        except ChildProcessError:
             pass
+        try:
+            os.killpg(leader, signal.SIGKILL if time.monotonic() > give_up else 0)
+        except ProcessLookupError:
+            return
+        time.sleep(0.02)
+
+
+def _remove_scratch_and_exit(number, _frame):
+    # The commands go first, lest they write on.
+    for child in list(_children):
+        _end_session(child.pid, number)
     for folder in _scratch:
         shutil.rmtree(folder, ignore_errors=True)
     os._exit(128 + number)
