@@ -51,7 +51,8 @@ def _remove_scratch_and_exit(number, _frame):
 
 
 # A signal ends a test program without its cleanups: its scratch folders go first.
-for _number in (signal.SIGHUP, signal.SIGINT, signal.SIGTERM):
+_ENDING = {signal.SIGHUP, signal.SIGINT, signal.SIGTERM}
+for _number in _ENDING:
     signal.signal(_number, _remove_scratch_and_exit)
 
 
@@ -80,9 +81,16 @@ def run(command, cwd, env=None, unset=(), path=None):
     if path:
         environment["PATH"] = f"{path}:{environment['PATH']}"
     environment.update(env or {})
-    with subprocess.Popen(command, cwd=cwd, env=environment, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          stdin=subprocess.DEVNULL, text=True, start_new_session=True) as child:
+    # Known before a signal can end the program: the signals wait while it starts, not in it.
+    signal.pthread_sigmask(signal.SIG_BLOCK, _ENDING)
+    try:
+        child = subprocess.Popen(command, cwd=cwd, env=environment, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                 stdin=subprocess.DEVNULL, text=True, start_new_session=True,
+                                 preexec_fn=lambda: signal.pthread_sigmask(signal.SIG_UNBLOCK, _ENDING))
         _children.add(child)
+    finally:
+        signal.pthread_sigmask(signal.SIG_UNBLOCK, _ENDING)
+    with child:
         try:
             out, err = child.communicate()
         finally:
