@@ -55,13 +55,14 @@ folder_of() {
 # charmap"), by glibc's spelling: a name with a code set matches any spelling of it, one without
 # matches the line without (th_TH is TIS-620).
 listed() {
-    local name charmap spelled
+    local name charmap spelled wanted codeset
+    wanted=$(folder_of "$1") codeset=$(codeset_of "$1")
     while read -r name charmap; do
         [ "${name%%[.@]*}" = "${1%%[.@]*}" ] || continue
         spelled=$name
         # A line without a code set stands for the name with its charmap's.
-        [ -n "$(codeset_of "$name")" ] || [ -z "$(codeset_of "$1")" ] || spelled=${name%%@*}.$charmap${name#"${name%%@*}"}
-        [ "$(folder_of "$spelled")" = "$(folder_of "$1")" ] || continue
+        [ -n "$(codeset_of "$name")" ] || [ -z "$codeset" ] || spelled=${name%%@*}.$charmap${name#"${name%%@*}"}
+        [ "$(folder_of "$spelled")" = "$wanted" ] || continue
         printf '%s %s\n' "$name" "$charmap"
         return 0
     done </usr/share/i18n/SUPPORTED
@@ -242,7 +243,7 @@ install_advice() {
 # report_setting: the user's setting, resolved as the program resolves it, where glibc finds a
 # locale for it, and era-probe's answer under it.
 report_setting() {
-    local name setting='' from='' overridden='' status=0 line
+    local name setting='' from='' overridden='' status=0 line source
     for name in LC_ALL LC_TIME LANG; do
         [ -n "$(held "$name")" ] || continue
         if [ -z "$setting" ]; then
@@ -274,8 +275,9 @@ report_setting() {
         echo "Your setting: $from, which names no locale installed on this host, so era-probe prints the C locale's answer:"
         answer "$ascii"
         # A locale the host lists and has the source of, compiled to ask glibc of its calendar.
-        if ! loads "$locales" "$setting" && [ -f "$sources/$(source_of "$setting")" ] && line=$(listed "$setting"); then
-            compile "$setting" "$(source_of "$setting")" "${line#* }" >/dev/null
+        source=$(source_of "$setting")
+        if ! loads "$locales" "$setting" && [ -f "$sources/$source" ] && line=$(listed "$setting"); then
+            compile "$setting" "$source" "${line#* }" >/dev/null
         fi
         if loads "$locales" "$setting"; then
             echo "The survey compiled $setting into $locales; this gives your answer:"
