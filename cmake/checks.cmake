@@ -4,16 +4,26 @@
 set_property(GLOBAL PROPERTY left_out_file ${CMAKE_BINARY_DIR}/left-out.txt)
 file(WRITE ${CMAKE_BINARY_DIR}/left-out.txt "")
 
+# Every test's temporary files, and its tools', go to one folder of the build: made anew before
+# the tests and removed after them, so that what a test killed at its time limit leaves stays in
+# the build, for the next run or rm -rf to find.
+set(scratch_dir ${CMAKE_BINARY_DIR}/scratch)
+set(scratch_properties FIXTURES_REQUIRED scratch ENVIRONMENT TMPDIR=${scratch_dir})
+add_test(NAME scratch_made COMMAND sh -c "rm -rf \"$0\" && mkdir \"$0\"" ${scratch_dir})
+add_test(NAME scratch_removed COMMAND ${CMAKE_COMMAND} -E rm -rf ${scratch_dir})
+set_tests_properties(scratch_made PROPERTIES FIXTURES_SETUP scratch)
+set_tests_properties(scratch_removed PROPERTIES FIXTURES_CLEANUP scratch)
+
 # tool(VAR PACKAGE NAME...): finds the program VAR, one of the NAMEs, which PACKAGE installs.
 function(tool var package)
   find_program(${var} NAMES ${ARGN})
   set_property(GLOBAL PROPERTY package_of_${var} ${package})
 endfunction()
 
-# script_test(NAME [TIMEOUT SECONDS] [NEEDS VAR...] COMMAND ...): the test NAME, where every tool it
-# NEEDS was found.
+# script_test(NAME [TIMEOUT SECONDS] [SKIP_RETURN_CODE CODE] [NEEDS VAR...] COMMAND ...): the test
+# NAME, in the scratch folder's fixture, where every tool it NEEDS was found.
 function(script_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT" "NEEDS;COMMAND")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT;SKIP_RETURN_CODE" "NEEDS;COMMAND")
   set(missing)
   foreach(var IN LISTS arg_NEEDS)
     if(NOT ${var})
@@ -30,7 +40,10 @@ function(script_test name)
     return()
   endif()
   add_test(NAME ${name} COMMAND ${arg_COMMAND})
-  if(arg_TIMEOUT)
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${arg_TIMEOUT})
-  endif()
+  set_tests_properties(${name} PROPERTIES ${scratch_properties})
+  foreach(property IN ITEMS TIMEOUT SKIP_RETURN_CODE)
+    if(arg_${property})
+      set_tests_properties(${name} PROPERTIES ${property} ${arg_${property}})
+    endif()
+  endforeach()
 endfunction()

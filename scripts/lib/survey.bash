@@ -9,7 +9,8 @@
 # (scripts/compile-locale), in parallel, into build/locales, each into the folder whose name
 # glibc looks up for it; what is there is used again.
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+unset CDPATH
+cd -- "$(dirname -- "${BASH_SOURCE[0]}")/../.."
 here=$PWD
 source scripts/lib/setup.sh
 sources=/usr/share/i18n/locales

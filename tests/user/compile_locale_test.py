@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
-"""compile_locale_test.py SOURCE: scripts/compile-locale replaces DIR only with a whole locale and
-only where DIR holds a compiled locale; wherever it stops, a signal included, DIR holds the old
-locale or the new one and no work folder is left; it refuses what it cannot take. localedef, mv
-and locale are replaced, where a case needs it, by the fakes of tests/user/fakes."""
+"""compile_locale_test.py SOURCE: scripts/compile-locale replaces DIR, whatever it held, only with a
+whole locale; wherever it stops, a signal included, DIR holds the old locale or the new one and no
+work folder is left, but for one that keeps the old locale where it could not go back, which it
+names; a relative SOURCE is read from the caller's folder; it refuses what it cannot take.
+localedef, mv and locale are replaced, where a case needs it, by the fakes of tests/user/fakes."""
 import os
+import pathlib
+import re
+import shutil
 import signal
 import subprocess
 import textwrap
@@ -40,43 +44,32 @@ class CompileLocale(unittest.TestCase):
         self.assertTrue(all(p.name.startswith("LC_") for p in locale.iterdir()), sorted(locale.iterdir()))
         self.assertEqual(sorted(p.name for p in locale.parent.iterdir()), ["ja_JP_ours"])
 
-    def test_leaves_a_folder_that_is_not_a_compiled_locale(self):
+    def test_replaces_whatever_dir_held(self):
         cases = {
-            "a folder of other files": lambda p: (p.mkdir(), (p / "notes.txt").write_text("mine")),
-            "a compiled locale with a file of someone else's": lambda p: (
-                self.compile(p),
-                (p / "notes.txt").write_text("mine"),
-            ),
-            "a folder of names like a locale's": lambda p: (
-                (p / "LC_BACKUP").mkdir(parents=True),
-                (p / "LC_BACKUP" / "thesis.tex").write_text("mine"),
-                (p / "LC_NOTES.txt").write_text("mine"),
-            ),
-            "a file": lambda p: p.write_text("mine"),
-            "a link to a folder": lambda p: p.symlink_to(self.work),
-            "a link to a compiled locale": lambda p: (self.compile(self.work / "linked"),
-                                                      p.symlink_to(self.work / "linked")),
+            "a locale with a file more": lambda p: (self.compile(p), (p / "LC_EXTRA").write_text("more")),
+            "a locale half moved": lambda p: (self.compile(p), (p / "LC_TIME").unlink(), (p / "LC_CTYPE").unlink()),
+            "a locale that localedef wrote with a file more": lambda p: self.compile(
+                p, path=fakes(self.work / "extra", "localedef"), env={"FAKE_LOCALEDEF": "extra-file"}),
         }
         for name, make in cases.items():
             with self.subTest(name):
                 target = self.work / name
                 make(target)
-                before = sorted(os.listdir(target)) if target.is_dir() else target.read_text()
-                result = self.compile(target)
-                self.assertEqual(result.returncode, 1)
-                self.assertIn("not replacing it", result.stderr)
-                after = sorted(os.listdir(target)) if target.is_dir() else target.read_text()
-                self.assertEqual(after, before)
+                result = self.compile(target, "EUC-JP")
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(self.charmap_of(target), "EUC-JP")
+                self.assertNotIn("LC_EXTRA", os.listdir(target))
                 self.assertEqual(self.work_folders(self.work), [])
 
-    def test_leaves_a_folder_made_while_localedef_runs(self):
-        target = self.work / "made meanwhile"
-        result = self.compile(target, path=fakes(self.work, "localedef"),
-                              env={"FAKE_LOCALEDEF": "folder-meanwhile", "FAKE_FOLDER": str(target)})
-        self.assertEqual(result.returncode, 1, result.stderr)
-        self.assertIn("not replacing it", result.stderr)
-        self.assertEqual(os.listdir(target), ["notes.txt"])
-        self.assertEqual(self.work_folders(self.work), [])
+    def test_reads_a_relative_source_from_the_callers_folder_whatever_cdpath_says(self):
+        (self.work / "src").mkdir()
+        shutil.copy(SOURCE / "tests/locales/xx_LATE", self.work / "src/xx_LATE")
+        (self.work / "elsewhere/src").mkdir(parents=True)
+        result = run(["sh", COMPILE, "src/xx_LATE", "UTF-8", "out/xx_LATE"], self.work,
+                     {"CDPATH": str(self.work / "elsewhere")})
+        self.assertEqual(result.returncode, 0, result.stderr)
+        era = run(["locale", "era"], self.work, {"LOCPATH": str(self.work / "out"), "LC_ALL": "xx_LATE"})
+        self.assertIn("-:800:1899/12/31:1200/01/01:Down:%EC%Ey", era.stdout)
 
     def test_keeps_the_old_locale_where_the_new_is_not_whole(self):
         # Each case is caught by one check alone: localedef's status, its word on a failed
@@ -107,6 +100,15 @@ class CompileLocale(unittest.TestCase):
         self.assertEqual(result.returncode, 1, result.stderr)
         self.assertEqual(self.charmap_of(target), "EUC-JP")
         self.assertEqual(self.work_folders(self.work), [])
+
+    def test_keeps_the_old_locale_and_says_where_where_it_cannot_go_back_either(self):
+        target = self.work / "ja"
+        self.assertEqual(self.compile(target, "EUC-JP").returncode, 0)
+        result = self.compile(target, path=fakes(self.work, "mv"), env={"FAKE_MV": "fail-back-too"})
+        self.assertEqual(result.returncode, 1, result.stderr)
+        kept = re.search(r"could not put back what .* held: it is in (.*)$", result.stderr, re.M)
+        self.assertIsNotNone(kept, result.stderr)
+        self.assertEqual(self.charmap_of(pathlib.Path(kept.group(1))), "EUC-JP")
 
     def test_a_full_disk_leaves_the_locale_as_it_was(self):
         # A sound locale on a small file system with room for one more half of one.

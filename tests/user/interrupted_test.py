@@ -1,11 +1,10 @@
 #!/usr/bin/env python3
-"""interrupted_test.py SOURCE CMAKE CPACK: the tests that make scratch folders remove them when a
-signal stops them, a Ctrl-C (SIGINT to the process group) or a SIGTERM to the test alone: a shell
-check (the Debian package's reproducibility), a Python driver (the install test) and one whose
-command would run for ten minutes, each sent the signal once its scratch is there, in a
-temporary folder of its own, and ended within one."""
+"""interrupted_test.py SOURCE BUILD: what a stopped test leaves stays in the build. A test that
+ctest kills at its time limit, which runs none of its cleanups, leaves nothing in the TMPDIR that
+ctest was started with; a driver whose output reader goes away, as ctest's does when it ends,
+still removes its scratch."""
 import os
-import signal
+import pathlib
 import subprocess
 import sys
 import time
@@ -14,31 +13,39 @@ import unittest
 from scratch import FAKES, scratch_folder, source_argument
 
 SOURCE = source_argument()
-CMAKE, CPACK = sys.argv.pop(1), sys.argv.pop(1)
+BUILD = pathlib.Path(sys.argv.pop(1))
 
 
 class Interrupted(unittest.TestCase):
-    def test_a_signal_leaves_no_scratch(self):
-        for name, command in [
-            ("check-reproducible", ["sh", str(SOURCE / "tests/package/check-reproducible"), CMAKE, CPACK, str(SOURCE)]),
-            ("install_test.py", [sys.executable, str(SOURCE / "tests/user/install_test.py"), str(SOURCE)]),
-            ("a long command", [sys.executable, str(FAKES / "scratch-user")]),
-        ]:
-            for signal_number, group in [(signal.SIGINT, True), (signal.SIGTERM, False)]:
-                with self.subTest(name, signal=signal_number.name):
-                    temporary = scratch_folder("interrupted test ", self.addCleanup)
-                    started = subprocess.Popen(command, env={**os.environ, "TMPDIR": str(temporary)},
-                                               start_new_session=True, stdout=subprocess.DEVNULL,
-                                               stderr=subprocess.DEVNULL)
-                    while not any(temporary.iterdir()) and started.poll() is None:
-                        time.sleep(0.05)
-                    self.assertIsNone(started.poll(), "it ended before its scratch was seen")
-                    if group:
-                        os.killpg(started.pid, signal_number)
-                    else:
-                        started.send_signal(signal_number)
-                    self.assertNotEqual(started.wait(timeout=60), 0)
-                    self.assertEqual(list(temporary.iterdir()), [])
+    def setUp(self):
+        self.work = scratch_folder("interrupted test ", self.addCleanup)
+        self.outside = self.work / "outside"
+        self.outside.mkdir()
+
+    def test_a_test_killed_at_its_time_limit_leaves_nothing_outside_the_build(self):
+        # BUILD's tests, seen from a folder of this test's own, so that this ctest's records and
+        # the scratch fixture's runs stay out of the ctest running this test.
+        tests = self.work / "tests"
+        tests.mkdir()
+        (tests / "CTestTestfile.cmake").write_text(f'subdirs("{BUILD / "tests"}")\n')
+        ran = subprocess.run(["ctest", "--test-dir", str(tests), "-R", "^user_install$", "--timeout", "3"],
+                             env={**os.environ, "TMPDIR": str(self.outside)}, capture_output=True, text=True)
+        self.assertIn("***Timeout", ran.stdout, ran.stdout + ran.stderr)
+        self.assertEqual(list(self.outside.iterdir()), [])
+
+    def test_a_driver_whose_reader_has_gone_removes_its_scratch(self):
+        go = self.work / "go"
+        driver = subprocess.Popen([sys.executable, str(FAKES / "scratch-user")], stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, env={**os.environ, "TMPDIR": str(self.outside),
+                                                               "FAKE_GO": str(go)})
+        while not any(self.outside.iterdir()) and driver.poll() is None:
+            time.sleep(0.01)
+        self.assertIsNone(driver.poll(), "it ended before its scratch was seen")
+        driver.stdout.close()
+        driver.stderr.close()
+        go.touch()
+        driver.wait(timeout=60)
+        self.assertEqual(list(self.outside.iterdir()), [])
 
 
 if __name__ == "__main__":

@@ -1,14 +1,13 @@
 """What the tests of the user's paths share: the source tree they are given, scratch folders and
-copies of the tree, fakes of programs, and running commands as a user would."""
+copies of the tree, fakes of programs, and running commands as a user would. Their scratch lies
+in TMPDIR, which ctest points at the build's scratch folder (cmake/checks.cmake)."""
 import os
 import pathlib
 import shlex
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 
 def source_argument():
@@ -16,51 +15,36 @@ def source_argument():
     return pathlib.Path(sys.argv.pop(1)).resolve()
 
 
-_scratch = []
-_children = set()
+class _Unbroken:
+    """An output stream that goes on quietly once its reader has gone, as ctest's does when it
+    ends: unittest's report would fail on the broken pipe before the class cleanups ran."""
 
+    def __init__(self, stream):
+        self._stream = stream
 
-def _end_session(leader, number):
-    """Ends the session of a command run() started, and all it started: sent the signal that ends
-    the test program, so that each program removes what it made (the compiler its temporary
-    files), and, where some are left after a while, killed; waits until none is left."""
-    try:
-        os.killpg(leader, number)
-    except ProcessLookupError:
-        return
-    give_up = time.monotonic() + 10
-    while True:
+    def write(self, text):
         try:
-            os.waitpid(leader, os.WNOHANG)
-        except ChildProcessError:
+            return self._stream.write(text)
+        except BrokenPipeError:
+            return len(text)
+
+    def flush(self):
+        try:
+            self._stream.flush()
+        except BrokenPipeError:
             pass
-        try:
-            os.killpg(leader, signal.SIGKILL if time.monotonic() > give_up else 0)
-        except ProcessLookupError:
-            return
-        time.sleep(0.02)
+
+    def __getattr__(self, name):
+        return getattr(self._stream, name)
 
 
-def _remove_scratch_and_exit(number, _frame):
-    # The commands go first, lest they write on.
-    for child in list(_children):
-        _end_session(child.pid, number)
-    for folder in _scratch:
-        shutil.rmtree(folder, ignore_errors=True)
-    os._exit(128 + number)
-
-
-# A signal ends a test program without its cleanups: its scratch folders go first.
-_ENDING = {signal.SIGHUP, signal.SIGINT, signal.SIGTERM}
-for _number in _ENDING:
-    signal.signal(_number, _remove_scratch_and_exit)
+sys.stdout, sys.stderr = _Unbroken(sys.stdout), _Unbroken(sys.stderr)
 
 
 def scratch_folder(prefix, add_cleanup):
-    """A new folder in the temporary folder, removed by the cleanup ADD_CLEANUP registers (a test's
-    or a test class's) and by a signal that ends the test program."""
+    """A new folder in TMPDIR, removed by the cleanup ADD_CLEANUP registers (a test's or a test
+    class's)."""
     folder = pathlib.Path(tempfile.mkdtemp(prefix=prefix))
-    _scratch.append(folder)
     add_cleanup(shutil.rmtree, folder, ignore_errors=True)
     return folder
 
@@ -75,27 +59,12 @@ def copy_tree(source, to):
 
 def run(command, cwd, env=None, unset=(), path=None):
     """COMMAND in CWD with no input, in this test's environment less the variables UNSET, with
-    ENV's and with the folder PATH first on PATH; its output captured as text. It runs in a
-    session of its own, which a signal that ends the test program ends too."""
+    ENV's and with the folder PATH first on PATH; its output captured as text."""
     environment = {k: v for k, v in os.environ.items() if k not in unset}
     if path:
         environment["PATH"] = f"{path}:{environment['PATH']}"
     environment.update(env or {})
-    # Known before a signal can end the program: the signals wait while it starts, not in it.
-    signal.pthread_sigmask(signal.SIG_BLOCK, _ENDING)
-    try:
-        child = subprocess.Popen(command, cwd=cwd, env=environment, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                 stdin=subprocess.DEVNULL, text=True, start_new_session=True,
-                                 preexec_fn=lambda: signal.pthread_sigmask(signal.SIG_UNBLOCK, _ENDING))
-        _children.add(child)
-    finally:
-        signal.pthread_sigmask(signal.SIG_UNBLOCK, _ENDING)
-    with child:
-        try:
-            out, err = child.communicate()
-        finally:
-            _children.discard(child)
-    return subprocess.CompletedProcess(command, child.returncode, out, err)
+    return subprocess.run(command, cwd=cwd, env=environment, capture_output=True, stdin=subprocess.DEVNULL, text=True)
 
 
 def hiding(folder, programs):

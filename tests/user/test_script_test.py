@@ -1,19 +1,20 @@
 #!/usr/bin/env python3
-"""test_script_test.py SOURCE: scripts/test runs every workflow, each through a fake cmake that writes
-the JUnit files the case plans, and adds up their tests: the last lines name what failed or was
-skipped, each workflow that failed, and the sums; it fails where a test or a workflow did."""
-import json
+"""test_script_test.py SOURCE: scripts/test, through a fake cmake that logs what it is asked, runs
+every workflow from the clone whatever CDPATH says, names the workflows that failed, and leaves no
+process behind when told to stop; its sums (scripts/lib/junit_sums.py) count the tests of small
+JUnit files as ctest writes them."""
+import os
 import shutil
+import signal
+import subprocess
+import sys
+import time
 import unittest
 
 from scratch import fakes, run, scratch_folder, source_argument
 
 SOURCE = source_argument()
-
-
-def run_of(status, files=None):
-    """A workflow's exit status and JUnit files, each as [tests, failures, errors, skipped, not run]."""
-    return {"status": status, "junit": files or {}}
+JUNIT = SOURCE / "tests/user/junit"
 
 
 class TestScript(unittest.TestCase):
@@ -21,64 +22,70 @@ class TestScript(unittest.TestCase):
         self.work = scratch_folder("test script test ", self.addCleanup)
         self.tree = self.work / "tree"
         shutil.copytree(SOURCE / "scripts", self.tree / "scripts")
-        for build in ("build", "build-sanitize", "build-thread"):
-            (self.tree / build).mkdir()
         self.path = fakes(self.work, "cmake", "dpkg-query")
         self.calls = self.work / "calls"
+        # A folder CDPATH leads to, holding a scripts/ of its own.
+        self.elsewhere = self.work / "elsewhere"
+        (self.elsewhere / "scripts").mkdir(parents=True)
 
-    def test_adds_up_every_workflows_tests_and_fails_where_one_did(self):
-        thread = run_of(0, {"build-thread/junit-thread.xml": [10, 0, 0, 0, 0],
-                           "build-thread/junit-thread-repeated.xml": [2, 0, 0, 0, 0]})
-        fuzz = run_of(0, {"build-sanitize/junit-fuzz.xml": [3, 0, 0, 0, 0]})
-        sanitize = run_of(0, {"build-sanitize/junit-sanitize.xml": [20, 0, 0, 0, 0]})
-        # The last lines scripts/test prints.
+    def scripts_test(self, env):
+        return run(["scripts/test"], self.tree, {"FAKE_CALLS": str(self.calls), "CDPATH": str(self.elsewhere), **env},
+                   unset={"FUZZ_SECONDS"}, path=self.path)
+
+    def test_runs_every_workflow_from_the_clone_and_names_those_that_failed(self):
         cases = [
-            ("all pass", {},
-             {"tests": run_of(0, {"build/junit-tests.xml": [30, 0, 0, 1, 0]}), "sanitize": sanitize, "fuzz": fuzz,
-              "thread": thread},
-             ["tests", "sanitize", "fuzz", "thread"], 0, ["skipped: w0.0 (tests)", "64 passed, 0 failed, 1 skipped"]),
-            ("a failing test, and a workflow that stops before its tests", {},
-             {"tests": run_of(1, {"build/junit-tests.xml": [30, 2, 1, 0, 0]}), "sanitize": run_of(1), "fuzz": fuzz,
-              "thread": run_of(0, {"build-thread/junit-thread.xml": [10, 0, 0, 1, 0],
-                                   "build-thread/junit-thread-repeated.xml": [2, 1, 0, 0, 0]})},
-             ["tests", "sanitize", "fuzz", "thread"], 1,
-             ["failed: w0.0 (tests), w0.1 (tests), w0.2 (tests), w1.0 (thread)", "skipped: w0.0 (thread)",
-              "workflow tests failed", "workflow sanitize failed before its tests ran", "40 passed, 5 failed, 1 skipped"]),
-            ("a test that could not run, in a workflow that says it passed", {},
-             {"tests": run_of(0, {"build/junit-tests.xml": [30, 0, 0, 1, 1]}), "sanitize": sanitize, "fuzz": fuzz,
-              "thread": thread},
-             ["tests", "sanitize", "fuzz", "thread"], 1,
-             ["failed: w0.1 (tests)", "skipped: w0.0 (tests)", "63 passed, 1 failed, 1 skipped"]),
-            ("failures in a workflow that says it passed", {},
-             {"tests": run_of(0, {"build/junit-tests.xml": [30, 1, 0, 0, 0]}), "sanitize": sanitize, "fuzz": fuzz,
-              "thread": thread},
-             ["tests", "sanitize", "fuzz", "thread"], 1, ["failed: w0.0 (tests)", "64 passed, 1 failed"]),
-            ("no test at all", {"FUZZ_SECONDS": "0"},
-             {"tests": run_of(0, {"build/junit-tests.xml": [0, 0, 0, 0, 0]}),
-              "sanitize": run_of(0, {"build-sanitize/junit-sanitize.xml": [0, 0, 0, 0, 0]}),
-              "thread": run_of(0, {"build-thread/junit-thread.xml": [0, 0, 0, 0, 0],
-                                   "build-thread/junit-thread-repeated.xml": [0, 0, 0, 0, 0]})},
-             ["tests", "sanitize", "thread"], 1, ["0 passed, 1 failed"]),
-            ("no fuzzing", {"FUZZ_SECONDS": "0"},
-             {"tests": run_of(0, {"build/junit-tests.xml": [30, 0, 0, 0, 0]}), "sanitize": sanitize, "thread": thread},
-             ["tests", "sanitize", "thread"], 0, ["62 passed, 0 failed"]),
+            # The fake writes no JUnit file: no test ran.
+            ("every workflow", {}, ["tests", "sanitize", "fuzz", "thread"],
+             ["scripts/test: no test ran", "0 passed, 1 failed"]),
+            ("no fuzzing", {"FUZZ_SECONDS": "0"}, ["tests", "sanitize", "thread"], ["scripts/test: no test ran"]),
+            ("two fail", {"FAKE_FAILING": "tests thread"}, ["tests", "sanitize", "fuzz", "thread"],
+             ["workflow tests failed before its tests ran", "workflow thread failed before its tests ran",
+              "0 passed, 2 failed"]),
         ]
-        for name, env, plan, workflows, status, last_lines in cases:
+        for name, env, workflows, said in cases:
             with self.subTest(name):
                 self.calls.unlink(missing_ok=True)
-                for old in self.tree.glob("build*/junit-*.xml"):
-                    old.unlink()
-                # A JUnit file an earlier run left must not count.
-                (self.tree / "build-sanitize/junit-sanitize.xml").write_text(
-                    '<testsuite tests="99">' + '<testcase name="stale" status="run"/>' * 99 + "</testsuite>")
-                (self.work / "plan.json").write_text(json.dumps(plan))
-                result = run(["scripts/test"], self.tree,
-                             {"FAKE_PLAN": str(self.work / "plan.json"), "FAKE_CALLS": str(self.calls), **env},
-                             unset={"FUZZ_SECONDS"}, path=self.path)
-                self.assertEqual(self.calls.read_text().split(), workflows, result.stdout + result.stderr)
-                lines = result.stdout.strip().splitlines()
-                self.assertEqual(lines[-len(last_lines):], last_lines, result.stdout + result.stderr)
-                self.assertEqual(result.returncode, status)
+                result = self.scripts_test(env)
+                calls = self.calls.read_text().splitlines()
+                self.assertEqual(calls, [f"{self.tree} --workflow --preset {w}" for w in workflows], result.stdout)
+                for line in said:
+                    self.assertIn(line + "\n", result.stdout + result.stderr)
+                self.assertEqual(result.returncode, 1)
+
+    def test_a_signal_stops_every_workflow_and_what_it_started(self):
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=number.name):
+                hang = self.work / "hanging"
+                hang.unlink(missing_ok=True)
+                env = {**os.environ, "PATH": f"{self.path}:{os.environ['PATH']}", "FAKE_CALLS": str(self.calls),
+                       "FAKE_HANG": str(hang)}
+                started = subprocess.Popen(["scripts/test"], cwd=self.tree, env=env, stdin=subprocess.DEVNULL,
+                                           stdout=subprocess.DEVNULL)
+                while not (hang.exists() and len(hang.read_text().split()) == 2) and started.poll() is None:
+                    time.sleep(0.01)
+                self.assertIsNone(started.poll(), "it ended before its workflow started")
+                started.send_signal(number)
+                self.assertEqual(started.wait(timeout=60), 128 + number)
+                for pid in map(int, hang.read_text().split()):
+                    give_up = time.monotonic() + 60
+                    while os.path.exists(f"/proc/{pid}") and time.monotonic() < give_up:
+                        time.sleep(0.01)
+                    self.assertFalse(os.path.exists(f"/proc/{pid}"), f"process {pid} runs on")
+
+
+class Sums(unittest.TestCase):
+    def test_counts_each_test_as_ctest_marks_it(self):
+        for files, lines in [
+            ({"tests": "passing.xml"}, ["1 0 1", "skipped: skips_itself (tests)"]),
+            ({"tests": "passing.xml", "thread": "failing.xml", "fuzz": "not-there.xml"},
+             ["2 3 2", "failed: fails (thread), could_not_run (thread), errs (thread)",
+              "skipped: skips_itself (tests), disabled (thread)"]),
+            ({"sanitize": "not-there.xml"}, ["0 0 0"]),
+        ]:
+            with self.subTest(files=files):
+                ran = run([sys.executable, str(SOURCE / "scripts/lib/junit_sums.py"),
+                           *(f"{workflow}={JUNIT / name}" for workflow, name in files.items())], JUNIT)
+                self.assertEqual(ran.stdout.splitlines(), lines, ran.stderr)
 
 
 if __name__ == "__main__":

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """wiring_test.py SOURCE BUILD: the tests are wired as declared. Every test preset has a time limit
 and fails where its filter matches no test; every test script of tests/ (a check-* script, a
-*_test.py module) runs in a test of BUILD, or is left out for want of a tool; and every time limit
-that tests/CMakeLists.txt gives a test is the one ctest holds it to."""
+*_test.py module) runs in a test of BUILD, or is left out for want of a tool; every time limit
+that tests/CMakeLists.txt gives a test is the one ctest holds it to; and every test keeps its
+temporary files in the build's scratch folder, which a fixture makes before it and removes after."""
 import json
 import pathlib
 import re
@@ -52,6 +53,17 @@ class Wiring(unittest.TestCase):
                 with self.subTest(name):
                     properties = {p["name"]: p["value"] for p in tests[name].get("properties", [])}
                     self.assertEqual(properties.get("TIMEOUT"), float(seconds))
+
+    def test_every_test_keeps_its_temporary_files_in_the_build(self):
+        tests = registered()
+        fixtures = {name: {p["name"]: p["value"] for p in t.get("properties", [])} for name, t in tests.items()}
+        self.assertEqual(fixtures["scratch_made"].get("FIXTURES_SETUP"), ["scratch"])
+        self.assertEqual(fixtures["scratch_removed"].get("FIXTURES_CLEANUP"), ["scratch"])
+        for name, properties in fixtures.items():
+            if name not in ("scratch_made", "scratch_removed"):
+                with self.subTest(name):
+                    self.assertEqual(properties.get("FIXTURES_REQUIRED"), ["scratch"])
+                    self.assertIn(f"TMPDIR={BUILD / 'scratch'}", properties.get("ENVIRONMENT", []))
 
 
 if __name__ == "__main__":
