@@ -1,16 +1,17 @@
 #!/usr/bin/env python3
 """bench_test.py SOURCE: bench/run, as the README gives it, run to its end in a scratch clone
 (with fewer warm calls counted, BENCH_CALLS=200), passes its bounds, and every figure the docs
-give is one it printed: doc/performance.md holds each line and each table of its output, each
+give is one it printed, wherever CDPATH leads: doc/performance.md holds each line and each table of its output, each
 instruction count, and each difference of two, within 1% of the run's (they move a little from
 one machine to another), and each ratio within one in its last place. The peak memory and the
 wall time, which move from one run to the next with what else the machine does, are left
 unchecked. The README, the rest of doc/ and the manual
 page give no figure of their own."""
 import re
+import shutil
 import unittest
 
-from scratch import copy_tree, run, scratch_folder, source_argument
+from scratch import copy_tree, hiding, run, scratch_folder, source_argument
 
 SOURCE = source_argument()
 COUNT = re.compile(r"^([+-]?)(\d+)$")
@@ -56,7 +57,9 @@ class Bench(unittest.TestCase):
         scratch = scratch_folder("bench test ", self.addCleanup)
         clone = scratch / "a clone" / "era-probe"
         copy_tree(SOURCE, clone)
-        ran = run(["sh", "-c", command], clone, {"BENCH_CALLS": "200"})
+        # CDPATH leads to a folder with a bench/ of its own.
+        (scratch / "elsewhere/bench").mkdir(parents=True)
+        ran = run(["sh", "-c", command], clone, {"BENCH_CALLS": "200", "CDPATH": str(scratch / "elsewhere")})
         self.assertEqual(ran.returncode, 0, ran.stdout + ran.stderr)
         printed, printed_lines = tables(ran.stdout)
         self.assertGreaterEqual(len(printed), 3, ran.stdout)
@@ -73,6 +76,20 @@ class Bench(unittest.TestCase):
                     continue
                 for cell, doc_cell in zip(row, doc_row):
                     self.assertTrue(agree(cell, doc_cell), f"{row[0]}: the run printed {cell}, the doc gives {doc_cell}")
+
+    def test_names_each_tool_it_lacks_and_its_package_before_it_builds(self):
+        scratch = scratch_folder("bench test ", self.addCleanup)
+        clone = scratch / "era-probe"
+        copy_tree(SOURCE, clone)
+        tools = {"valgrind": "valgrind", "callgrind_annotate": "valgrind", "hyperfine": "hyperfine",
+                 "/usr/bin/time": "time"}
+        hidden = [shutil.which(tool) for tool in tools]
+        ran = run(hiding(scratch, hidden) + ["bench/run"], clone)
+        self.assertEqual(ran.returncode, 1, ran.stdout + ran.stderr)
+        self.assertEqual(ran.stderr.splitlines(),
+                         [f"bench/run needs {tool} (apt-get install {package})" for tool, package in tools.items()])
+        self.assertEqual(ran.stdout, "")
+        self.assertFalse((clone / "build-bench").exists())
 
     def test_no_other_doc_gives_a_figure(self):
         docs = [SOURCE / "README.md", SOURCE / "packaging/era-probe.1.in", SOURCE / "packaging/README",
