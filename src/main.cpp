@@ -20,7 +20,7 @@ int main()
     char text[64];
     memset(text, 0, sizeof text);
 
-    int ret = GetDateFormatA(LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR, &date, "ggyy", text, 64);
+    int ret = GetDateFormatA(LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR, &date, "ggyy", text, sizeof text);
     DWORD error = GetLastError();
 
     printf("error: %d\n", static_cast<int>(static_cast<int32_t>(error)));

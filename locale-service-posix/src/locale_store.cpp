@@ -79,19 +79,19 @@ const char* shared_locpath(const char* locpath)
 DWORD load(const char* name, loaded_locale* out)
 {
     errno = 0;
-    locale_t names = newlocale(LC_TIME_MASK, name, nullptr);
-    if (!names) {
+    locale_t locale = newlocale(LC_TIME_MASK, name, nullptr);
+    if (!locale) {
         if (errno == ENOMEM)
             return ERROR_NOT_ENOUGH_MEMORY;
-        names = newlocale(LC_TIME_MASK, "C", nullptr);  // the C library's own, never allocated
-        if (!names)
+        locale = newlocale(LC_TIME_MASK, "C", nullptr);  // the C library's own, never allocated
+        if (!locale)
             return ERROR_NOT_ENOUGH_MEMORY;
     }
-    if (!read_era_calendar(era_data_of(names), out->era_room, &out->calendar)) {
-        freelocale(names);
+    if (!read_era_calendar(era_data_of(locale), out->era_room, &out->calendar)) {
+        freelocale(locale);
         return ERROR_NOT_ENOUGH_MEMORY;
     }
-    out->names.locale = names;
+    out->names.locale = locale;
     return ERROR_SUCCESS;
 }
 

@@ -3,18 +3,18 @@
 
 #include <langinfo.h>
 
-void locale_service::calendar_names::read(locale_t names)
+void locale_service::calendar_names::read(locale_t locale)
 {
     for (int length = 0; length < 2; ++length) {
         const bool full = length == static_cast<int>(name_length::full);
         for (int day = 0; day < 7; ++day)
-            days_[length][day] = nl_langinfo_l((full ? DAY_1 : ABDAY_1) + day, names);
+            days_[length][day] = nl_langinfo_l((full ? DAY_1 : ABDAY_1) + day, locale);
         for (int month = 0; month < 12; ++month) {
-            std::string_view beside_day = nl_langinfo_l((full ? MON_1 : ABMON_1) + month, names);
+            std::string_view beside_day = nl_langinfo_l((full ? MON_1 : ABMON_1) + month, locale);
             std::string_view alone = beside_day;
 #ifdef __GLIBC__
             // glibc also has the stand-alone form, where a language's month names differ so.
-            std::string_view alt = nl_langinfo_l((full ? ALTMON_1 : _NL_ABALTMON_1) + month, names);
+            std::string_view alt = nl_langinfo_l((full ? ALTMON_1 : _NL_ABALTMON_1) + month, locale);
             if (!alt.empty())
                 alone = alt;
 #endif
@@ -27,9 +27,9 @@ void locale_service::calendar_names::read(locale_t names)
 const locale_service::calendar_names& locale_service::locale_names::read_now()
 {
     const store_guard guard;
-    if (!read.load(std::memory_order_relaxed)) {
+    if (!ready.load(std::memory_order_relaxed)) {
         names.read(locale);
-        read.store(true, std::memory_order_release);
+        ready.store(true, std::memory_order_release);
     }
     return names;
 }

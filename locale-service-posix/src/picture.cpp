@@ -48,10 +48,10 @@ struct sink {
             std::memcpy(out.data() + size, text.data(), fits);
         size += text.size();
     }
-    // A day or month number, 1 to 31, with two digits where `digits` is 2.
-    void put_small(unsigned value, long digits)
+    // A day or month number, 1 to 31, in two digits where `padded`.
+    void put_small(unsigned value, bool padded)
     {
-        if (value >= 10 || digits == 2)
+        if (value >= 10 || padded)
             put(two_digits.pairs[value][0]);
         put(two_digits.pairs[value][1]);
     }
@@ -204,7 +204,7 @@ std::uint64_t locale_service::render_picture(const char* picture, locale_names& 
         switch (kind) {
         case piece::day:
             if (size <= 2) {
-                s.put_small(static_cast<unsigned>(date.day()), size);
+                s.put_small(static_cast<unsigned>(date.day()), size == 2);
                 day_number_seen = true;
             } else {
                 s.put(names.get().day(weekday{sys_days{date}}, length));
@@ -212,7 +212,7 @@ std::uint64_t locale_service::render_picture(const char* picture, locale_names& 
             break;
         case piece::month:
             if (size <= 2) {
-                s.put_small(static_cast<unsigned>(date.month()), size);
+                s.put_small(static_cast<unsigned>(date.month()), size == 2);
             } else {
                 const bool beside_day = day_number_seen || has_day_number(p);
                 s.put(names.get().month(date.month(), length, beside_day ? month_form::beside_day : month_form::alone));

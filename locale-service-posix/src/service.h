@@ -105,7 +105,7 @@ public:
     }
 
     // Reads them from the locale's data, in its code set.
-    void read(locale_t names);
+    void read(locale_t locale);
 
 private:
     std::string_view days_[2][7];
@@ -115,10 +115,10 @@ private:
 // A locale's day and month names, read from `locale` the first time a picture asks for them.
 struct locale_names {
     locale_t locale = nullptr;
-    std::atomic<bool> read{false};
+    std::atomic<bool> ready{false};
     calendar_names names;
 
-    const calendar_names& get() { return read.load(std::memory_order_acquire) ? names : read_now(); }
+    const calendar_names& get() { return ready.load(std::memory_order_acquire) ? names : read_now(); }
     const calendar_names& read_now();
 };
 

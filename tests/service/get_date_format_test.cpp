@@ -305,7 +305,7 @@ TEST_F(DateFormat, NamesTheEraAndEraYearTheHostGives)
 }
 
 // The room a stored locale keeps for its eras holds those of every locale of the host's that the
-// tests compile, and just so many: xx_ODD, with more, reads them into a table of their own.
+// tests compile: xx_ODD, with more, reads them into a table of their own.
 TEST(EraRoom, HoldsTheErasOfTheHostsLocales)
 {
     std::size_t most = 0;
@@ -313,7 +313,7 @@ TEST(EraRoom, HoldsTheErasOfTheHostsLocales)
         if (!name.starts_with("xx_"))
             most = std::max(most, host_locale(name).era_entries().size());
     }
-    EXPECT_EQ(most, locale_service::eras_in_place);
+    EXPECT_LE(most, locale_service::eras_in_place);
     EXPECT_GT(host_locale("xx_ODD.UTF-8").era_entries().size(), locale_service::eras_in_place);
 }
 

@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """bench_test.py SOURCE: bench/run, as the README gives it, run to its end in a scratch clone
-(with fewer warm calls counted, BENCH_CALLS=200), passes its bounds, and every figure the docs
-give is one it printed, wherever CDPATH leads: doc/performance.md holds each line and each table of its output, each
-instruction count, and each difference of two, within 1% of the run's (they move a little from
-one machine to another), and each ratio within one in its last place. The peak memory and the
-wall time, which move from one run to the next with what else the machine does, are left
-unchecked. The README, the rest of doc/ and the manual
-page give no figure of their own."""
+(with fewer warm calls counted, BENCH_CALLS=200) wherever CDPATH leads, passes its bounds, and
+every figure the docs give is one it printed: doc/performance.md holds each line and each table
+of its output, each instruction count, and each difference of two, within 1% of the run's (they
+move a little from one machine to another), and each ratio within one in its last place. The
+peak memory and the wall time, which move from one run to the next with what else the machine
+does, are left unchecked. The README, the rest of doc/ and the manual page give no figure of
+their own. Without its tools, bench/run names each with its package before it builds."""
 import re
 import shutil
 import unittest

@@ -28,7 +28,7 @@ class Interrupted(unittest.TestCase):
         tests = self.work / "tests"
         tests.mkdir()
         (tests / "CTestTestfile.cmake").write_text(f'subdirs("{BUILD / "tests"}")\n')
-        ran = subprocess.run(["ctest", "--test-dir", str(tests), "-R", "^user_install$", "--timeout", "3"],
+        ran = subprocess.run(["ctest", "--test-dir", str(tests), "-R", "^user_compile_locale$", "--timeout", "5"],
                              env={**os.environ, "TMPDIR": str(self.outside)}, capture_output=True, text=True)
         self.assertIn("***Timeout", ran.stdout, ran.stdout + ran.stderr)
         self.assertEqual(list(self.outside.iterdir()), [])
