@@ -185,7 +185,7 @@ TEST_F(DateFormat, NoDateMeansTheLocalDate)
 
 TEST_F(DateFormat, RendersEachPictureElementAsTheHostDoes)
 {
-    const civil_date dates[] = {may_day, {5, 3, 9}, {2019, 12, 31}, {30827, 12, 31}};
+    const civil_date dates[] = {may_day, {5, 3, 9}, {2019, 12, 31}, {9999, 12, 31}, {10000, 1, 1}, {30827, 12, 31}};
     for (const char* locale : {"C", "en_US.UTF-8", "ja_JP.UTF-8", "ja_JP.EUC-JP", "xx_LATE.UTF-8"}) {
         use_setting(locale);
         for (civil_date date : dates) {

@@ -22,6 +22,7 @@ class TestScript(unittest.TestCase):
         self.work = scratch_folder("test script test ", self.addCleanup)
         self.tree = self.work / "tree"
         shutil.copytree(SOURCE / "scripts", self.tree / "scripts")
+        (self.tree / "build").mkdir()
         self.path = fakes(self.work, "cmake", "dpkg-query")
         self.calls = self.work / "calls"
         # A folder CDPATH leads to, holding a scripts/ of its own.
@@ -41,6 +42,9 @@ class TestScript(unittest.TestCase):
             ("two fail", {"FAKE_FAILING": "tests thread"}, ["tests", "sanitize", "fuzz", "thread"],
              ["workflow tests failed before its tests ran", "workflow thread failed before its tests ran",
               "0 passed, 2 failed"]),
+            # What a filter that matches nothing gives: the workflow fails, its tests all passed.
+            ("one fails whose tests passed", {"FAKE_FAILING": "tests", "FAKE_JUNIT": str(JUNIT / "passing.xml")},
+             ["tests", "sanitize", "fuzz", "thread"], ["workflow tests failed", "1 passed, 0 failed, 1 skipped"]),
         ]
         for name, env, workflows, said in cases:
             with self.subTest(name):
