@@ -245,6 +245,16 @@ class Survey(unittest.TestCase):
         self.assertIn("Your setting: LANG=ja_JP.UTF-8; whether a locale of this host serves it cannot be told", out)
         self.assertNotIn("a locale of this host.", out)
 
+    def test_runs_from_its_clone_whatever_cdpath_says(self):
+        elsewhere = self.scratch / "elsewhere"
+        (elsewhere / "scripts/lib").mkdir(parents=True, exist_ok=True)
+        result = subprocess.run(["scripts/survey"], cwd=self.clone, capture_output=True, text=True,
+                                env={**environment({"LANG": "C.UTF-8"}), "CDPATH": str(elsewhere)},
+                                stdin=subprocess.DEVNULL)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("Your setting: LANG=C.UTF-8, a locale of this host.", result.stdout)
+        self.assertNotIn(str(elsewhere), result.stdout + result.stderr)
+
     def test_says_nothing_of_building_once_built(self):
         self.survey({"LANG": "C.UTF-8"})
         out, _ = self.survey({"LANG": "C.UTF-8"})
