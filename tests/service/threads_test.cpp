@@ -59,7 +59,10 @@ template <class Body> void at_once(int count, Body body)
         t.join();
 }
 
-TEST_F(DateFormat, ThreadsCallingAtOnceGetTheAnswersOfOne)
+// The tests of threads calling at once, which the thread workflow repeats.
+class Threads : public DateFormat {};
+
+TEST_F(Threads, CallingAtOnceGetTheAnswersOfOne)
 {
     use_setting("ja_JP.UTF-8");
     const civil_date date = probe_day;
@@ -90,7 +93,7 @@ TEST_F(DateFormat, ThreadsCallingAtOnceGetTheAnswersOfOne)
 
 // Threads that meet one new setting at once, setting after setting, as the store grows past its
 // first blocks: each setting is loaded once, by one of them, while the others look it up.
-TEST_F(DateFormat, ThreadsMeetingNewSettingsAtOnceGetTheAnswersOfOne)
+TEST_F(Threads, MeetingNewSettingsAtOnceGetTheAnswersOfOne)
 {
     const std::string era = host_era_and_year("ja_JP.UTF-8", probe_day);
     constexpr int threads_per_setting = 8;
