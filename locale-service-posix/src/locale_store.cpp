@@ -27,7 +27,6 @@ struct stored_locale {
     const char* locpath = nullptr;  // shared by every entry loaded under the same LOCPATH
     loaded_locale locale;
 };
-static_assert(sizeof stored_locale::name == longest_name + 1, "a key holds the longest name and its zero");
 
 // Entries below `used` are complete and never change again, but for their names, read once when
 // first needed. Adding an entry or a block, or reading names, takes store_lock (store_guard).

@@ -21,8 +21,8 @@ ascii=ANSI_X3.4-1968
 
 # held NAME: the user's value of the locale variable NAME, empty where unset.
 held() {
-    local held=ERA_PROBE_SURVEY_$1
-    printf '%s\n' "${!held:-}"
+    local kept=ERA_PROBE_SURVEY_$1
+    printf '%s\n' "${!kept:-}"
 }
 
 # first_held NAME...: the first of the NAMEs that the user set, not empty; fails where none is.
@@ -356,8 +356,8 @@ writable scripts/survey build
 # The user's locale variables, as scripts/survey held them, for the programs that answer for the
 # user.
 user=(env)
-for held in "${!ERA_PROBE_SURVEY_@}"; do
-    user+=("${held#ERA_PROBE_SURVEY_}=${!held}")
+for kept in "${!ERA_PROBE_SURVEY_@}"; do
+    user+=("${kept#ERA_PROBE_SURVEY_}=${!kept}")
 done
 build
 plan_table

@@ -120,10 +120,9 @@ int main(int argc, char** argv)
     real_newlocale = reinterpret_cast<decltype(real_newlocale)>(dlsym(RTLD_NEXT, "newlocale"));
     real_freelocale = reinterpret_cast<decltype(real_freelocale)>(dlsym(RTLD_NEXT, "freelocale"));
     c_locale = real_newlocale(LC_TIME_MASK, "C", nullptr);
-    const SYSTEMTIME date = probe_date();
     char text[64] = {};
     counting = true;
-    int ret = GetDateFormatA(LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR, &date, PROBE_PICTURE, text, sizeof text);
+    int ret = probe_call(text);
     DWORD error = GetLastError();
     counting = false;
     if (std::strcmp(argv[1], "count") == 0)

@@ -20,6 +20,8 @@ using test_support::run;
 using test_support::run_result;
 
 const std::string c_answer = "3|0|00";
+// A failure for want of memory: ERROR_NOT_ENOUGH_MEMORY, no text.
+const std::string no_memory = "0|8|";
 const std::string missing = "xx_NOT_INSTALLED.UTF-8";
 
 // The answer with memory to spare.
@@ -47,7 +49,7 @@ report read_report(const std::string& line)
 // The answer under a failure that the report shows, given the answer with memory to spare.
 void expect_sound(const report& r, const std::string& answer)
 {
-    if (r.answer == "0|8|") {
+    if (r.answer == no_memory) {
         EXPECT_TRUE(r.newlocale == "ENOMEM" || r.newlocale == "own") << "8, but newlocale said " << r.newlocale;
         EXPECT_EQ(r.live, 0) << "a failed call kept a locale";
         EXPECT_EQ(r.kept, 0) << "a failed call kept memory of its own";
@@ -86,7 +88,7 @@ TEST(MemoryPressure, EachAllocationOfTheFirstCallMayFail)
             EXPECT_EQ(describe_status(result.status), "exited with 0") << result.err;
             const report r = read_report(result.out.substr(0, result.out.find('\n')));
             expect_sound(r, answer);
-            failed_for_memory += r.answer == "0|8|";
+            failed_for_memory += r.answer == no_memory;
         }
         EXPECT_GT(failed_for_memory, 0) << "no failed allocation reached the caller";
     }
@@ -149,7 +151,7 @@ TEST(MemoryPressure, AnswersSoundlyWhereverAMinimalCProgramRuns)
                 const report r = read_report(result.out.substr(0, result.out.find('\n')));
                 expect_sound(r, answers[i]);
                 // Where the installed locale still loads, the missing one is the C locale's.
-                if (i == 1 && r.answer != "0|8|") {
+                if (i == 1 && r.answer != no_memory) {
                     EXPECT_EQ(r.answer, c_answer);
                     ++missing_checked;
                 }

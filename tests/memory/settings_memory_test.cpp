@@ -18,9 +18,8 @@ std::size_t in_use()
 
 int call()
 {
-    const SYSTEMTIME date = probe_date();
     char text[64];
-    return GetDateFormatA(LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR, &date, PROBE_PICTURE, text, sizeof text);
+    return probe_call(text);
 }
 
 TEST(SettingsMemory, StaysFlatOverAMillionCallsPastManySettings)

@@ -13,10 +13,9 @@ namespace {
 
 void report(const char* moment)
 {
-    const SYSTEMTIME date = probe_date();
     char text[64] = {};
     SetLastError(0);
-    int ret = GetDateFormatA(LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR, &date, PROBE_PICTURE, text, sizeof text);
+    int ret = probe_call(text);
     DWORD error = GetLastError();
     std::printf("%s|%s|%d|%u|%.64s\n", moment, std::getenv("LC_ALL"), ret, static_cast<unsigned>(error), text);
     std::fflush(stdout);

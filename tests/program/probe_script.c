@@ -66,8 +66,7 @@ static int probe(char* text)
 #else
 static int probe(char* text)
 {
-    SYSTEMTIME date = probe_date();
-    return GetDateFormatA(LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR, &date, PROBE_PICTURE, text, 64);
+    return probe_call(text);
 }
 #define last_error GetLastError()
 #endif

@@ -359,7 +359,7 @@ TEST_F(DateFormat, FollowsTheUsersSettingAtEveryCall)
     EXPECT_EQ(format(LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR, &st, "gg"), success(reiwa));
 }
 
-TEST_F(DateFormat, AnswersRightlyPastTheSettingsTheProcessKeeps)
+TEST_F(DateFormat, AnswersRightlyAfterAHundredSettingsOfOneLocale)
 {
     // glibc loads a locale whatever its modifier names: settings without end for one locale.
     const SYSTEMTIME st = probe_date();

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <iostream>
 #include <map>
 #include <random>
 #include <string_view>
@@ -180,7 +179,6 @@ TEST_F(HostComparison, AnswersAsTheHostsFormatterDoes)
         }
     }
     EXPECT_EQ(mismatches, 0) << "of " << compared << " cases";
-    std::cout << "compared " << compared << " cases with the host's strftime_l, " << mismatches << " differed\n";
     RecordProperty("cases", static_cast<int>(compared));
 }
 

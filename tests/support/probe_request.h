@@ -20,4 +20,11 @@ static inline SYSTEMTIME probe_date(void)
     return date;
 }
 
+/* The probe's call, into TEXT of 64 bytes. */
+static inline int probe_call(char* text)
+{
+    SYSTEMTIME date = probe_date();
+    return GetDateFormatA(LOCALE_USER_DEFAULT, DATE_USE_ALT_CALENDAR, &date, PROBE_PICTURE, text, 64);
+}
+
 #endif
