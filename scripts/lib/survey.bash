@@ -1,13 +1,7 @@
 # shellcheck shell=bash
-# scripts/survey's work, run by it with the user's locale variables held as ERA_PROBE_SURVEY_<name>
-# (see there). Installs what building needs where it is missing (root or sudo for apt alone: run
-# by root in another user's clone, it builds as that user), builds build/, prints era-probe's
-# three lines under the user's setting, then its answer in every locale of this host whose
-# sources have era entries: in UTF-8, in the legacy code sets the host lists for it, in the code
-# set that stands for the platform's own ANSI code page, and in a locale of ours whose eras all
-# begin after 1100. Only the two categories the probe reads are compiled
-# (scripts/compile-locale), in parallel, into build/locales, each into the folder whose name
-# glibc looks up for it; what is there is used again.
+# scripts/survey's work, run by it with the user's locale variables held as ERA_PROBE_SURVEY_<name>.
+# What it shows is the README's section "The survey"; the locales it compiles go to build/locales,
+# each into the folder whose name glibc looks up for it, and are used again.
 set -euo pipefail
 unset CDPATH
 cd -- "$(dirname -- "${BASH_SOURCE[0]}")/../.."

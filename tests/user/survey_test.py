@@ -125,41 +125,53 @@ class Survey(unittest.TestCase):
 
     def test_a_setting_of_each_kind(self):
         locales = str(self.locales)
-        # The setting; what the survey should say it read; what it should make of it (a locale of
-        # the host, of the user's LOCPATH, one it is not, or no setting: the C locale); the code
-        # set of the answer under the setting; the locale of the survey's whose answer the printed
-        # command gives (None: no command); the terminal's code set; the line of the host's list
-        # that it should offer to install (None: no advice to install); and what else it should say.
+        # Each case: the setting; what the survey should say it read (said) and make of it (verdict:
+        # a locale of the host, of the user's LOCPATH, one it is not, or no setting: the C locale); the
+        # code set of the answer under the setting; the locale of the survey's whose answer the
+        # printed command gives (answer_of, None: no command); the terminal's code set; the line of
+        # the host's list it should offer to install (None: no advice to install); what else it says.
         cases = [
-            ({"LANG": "C.UTF-8"}, "LANG=C.UTF-8", "host", "UTF-8", None, "UTF-8", None,
-             ["C.UTF-8 has no era calendar: era-probe answers with the year of the Gregorian calendar"]),
-            ({"LC_ALL": "xx_LATE.UTF-8", "LC_TIME": "ja_JP.UTF-8", "LANG": "th_TH"},
-             "LC_ALL=xx_LATE.UTF-8 (which overrides your LC_TIME=ja_JP.UTF-8, and your LANG=th_TH)", "missing",
-             ASCII, "xx_LATE.UTF-8", "UTF-8", None, []),
-            ({"LC_TIME": "ja_JP.utf8", "LANG": "C.UTF-8"}, "LC_TIME=ja_JP.utf8 (which overrides your LANG=C.UTF-8)",
-             "missing", ASCII, "ja_JP.UTF-8", "UTF-8", "ja_JP.UTF-8 UTF-8", []),
-            ({"LANG": "th_TH"}, "LANG=th_TH", "missing", ASCII, "th_TH.TIS-620", "TIS-620", "th_TH TIS-620", []),
-            ({"LC_ALL": "zh_TW"}, "LC_ALL=zh_TW", "missing", ASCII, "zh_TW.BIG5", "BIG5", "zh_TW BIG5", []),
-            ({"LC_ALL": "fr_FR.UTF-8"}, "LC_ALL=fr_FR.UTF-8", "missing", ASCII, "fr_FR.UTF-8", "UTF-8", None,
-             ["fr_FR.UTF-8 has no era calendar", "Installing it would change nothing here."]),
-            ({"LC_ALL": "fr_FR.UTF-8", "LC_CTYPE": "C"}, "LC_ALL=fr_FR.UTF-8", "missing", ASCII, "fr_FR.UTF-8",
-             "UTF-8", None, ["Installing it would change nothing here."]),
-            ({"LANG": "ja_JP.UTF-8"}, "LANG=ja_JP.UTF-8", "missing", ASCII, "ja_JP.UTF-8", "UTF-8",
-             "ja_JP.UTF-8 UTF-8", []),
-            ({"LANG": "ja_JP.UTF-8", "LOCPATH": locales}, "LANG=ja_JP.UTF-8", "yours", "UTF-8", None, "UTF-8", None,
-             []),
-            ({}, "none of LC_ALL, LC_TIME and LANG is set", "C", ASCII, None, ASCII, None,
-             ["(the C locale's: none of LC_ALL, LC_CTYPE and LANG is set)"]),
-            ({"LC_ALL": "POSIX", "LANG": "C.UTF-8"}, "LC_ALL=POSIX (which overrides your LANG=C.UTF-8)", "host",
-             ASCII, None, ASCII, None, ["POSIX has no era calendar"]),
-            ({"LC_ALL": "-n", "LC_TIME": "ja_JP.UTF-8"}, "LC_ALL=-n (which overrides your LC_TIME=ja_JP.UTF-8)",
-             "missing", ASCII, None, ASCII, None, []),
-            ({"LC_CTYPE": "x.UTF-16", "LANG": "C.UTF-8"}, "LANG=C.UTF-8", "host", ASCII, None, ASCII, None,
-             ["Your LC_CTYPE names the code set UTF-16, in which no terminal writes ASCII: the survey writes ASCII."]),
+            dict(settings={"LANG": "C.UTF-8"}, said="LANG=C.UTF-8", verdict="host", codeset="UTF-8", terminal="UTF-8",
+                 also=["C.UTF-8 has no era calendar: era-probe answers with the year of the Gregorian calendar"]),
+            dict(settings={"LC_ALL": "xx_LATE.UTF-8", "LC_TIME": "ja_JP.UTF-8", "LANG": "th_TH"},
+                 said="LC_ALL=xx_LATE.UTF-8 (which overrides your LC_TIME=ja_JP.UTF-8, and your LANG=th_TH)",
+                 verdict="missing", codeset=ASCII, answer_of="xx_LATE.UTF-8", terminal="UTF-8"),
+            dict(settings={"LC_TIME": "ja_JP.utf8", "LANG": "C.UTF-8"},
+                 said="LC_TIME=ja_JP.utf8 (which overrides your LANG=C.UTF-8)", verdict="missing", codeset=ASCII,
+                 answer_of="ja_JP.UTF-8", terminal="UTF-8", install_line="ja_JP.UTF-8 UTF-8"),
+            dict(settings={"LANG": "th_TH"}, said="LANG=th_TH", verdict="missing", codeset=ASCII,
+                 answer_of="th_TH.TIS-620", terminal="TIS-620", install_line="th_TH TIS-620"),
+            dict(settings={"LC_ALL": "zh_TW"}, said="LC_ALL=zh_TW", verdict="missing", codeset=ASCII,
+                 answer_of="zh_TW.BIG5", terminal="BIG5", install_line="zh_TW BIG5"),
+            dict(settings={"LC_ALL": "fr_FR.UTF-8"}, said="LC_ALL=fr_FR.UTF-8", verdict="missing", codeset=ASCII,
+                 answer_of="fr_FR.UTF-8", terminal="UTF-8",
+                 also=["fr_FR.UTF-8 has no era calendar", "Installing it would change nothing here."]),
+            dict(settings={"LC_ALL": "fr_FR.UTF-8", "LC_CTYPE": "C"}, said="LC_ALL=fr_FR.UTF-8", verdict="missing",
+                 codeset=ASCII, answer_of="fr_FR.UTF-8", terminal="UTF-8",
+                 also=["Installing it would change nothing here."]),
+            dict(settings={"LANG": "ja_JP.UTF-8"}, said="LANG=ja_JP.UTF-8", verdict="missing", codeset=ASCII,
+                 answer_of="ja_JP.UTF-8", terminal="UTF-8", install_line="ja_JP.UTF-8 UTF-8"),
+            dict(settings={"LANG": "ja_JP.UTF-8", "LOCPATH": locales}, said="LANG=ja_JP.UTF-8", verdict="yours",
+                 codeset="UTF-8", terminal="UTF-8"),
+            dict(settings={}, said="none of LC_ALL, LC_TIME and LANG is set", verdict="C", codeset=ASCII,
+                 terminal=ASCII, also=["(the C locale's: none of LC_ALL, LC_CTYPE and LANG is set)"]),
+            dict(settings={"LC_ALL": "POSIX", "LANG": "C.UTF-8"},
+                 said="LC_ALL=POSIX (which overrides your LANG=C.UTF-8)", verdict="host", codeset=ASCII,
+                 terminal=ASCII, also=["POSIX has no era calendar"]),
+            dict(settings={"LC_ALL": "-n", "LC_TIME": "ja_JP.UTF-8"},
+                 said="LC_ALL=-n (which overrides your LC_TIME=ja_JP.UTF-8)", verdict="missing", codeset=ASCII,
+                 terminal=ASCII),
+            dict(settings={"LC_CTYPE": "x.UTF-16", "LANG": "C.UTF-8"}, said="LANG=C.UTF-8", verdict="host",
+                 codeset=ASCII, terminal=ASCII,
+                 also=["Your LC_CTYPE names the code set UTF-16, in which no terminal writes ASCII: "
+                       "the survey writes ASCII."]),
         ]
         verdicts = {"host": ", a locale of this host.", "yours": ", a locale found through your LOCPATH.",
                     "missing": ", which names no locale installed on this host", "C": ", so era-probe answers in the C locale:"}
-        for settings, said, verdict, codeset, answer_of, terminal, install_line, also in cases:
+        for case in cases:
+            settings, said, verdict, codeset, terminal = (case[k] for k in ("settings", "said", "verdict", "codeset",
+                                                                              "terminal"))
+            answer_of, install_line, also = case.get("answer_of"), case.get("install_line"), case.get("also", [])
             with self.subTest(settings=settings):
                 setting = next((v for k in ("LC_ALL", "LC_TIME", "LANG") if (v := settings.get(k))), "C")
                 if verdict == "missing" and installed(setting):
