@@ -6,7 +6,8 @@ of its output, each instruction count, and each difference of two, within 1% of 
 move a little from one machine to another), and each ratio within one in its last place. The
 peak memory and the wall time, which move from one run to the next with what else the machine
 does, are left unchecked. The README, the rest of doc/ and the manual page give no figure of
-their own. Without its tools, bench/run names each with its package before it builds."""
+their own. With every bound below its figure, bench/run prints its tables whole and fails naming
+each figure; without its tools, it names each with its package before it builds."""
 import re
 import shutil
 import unittest
@@ -76,6 +77,29 @@ class Bench(unittest.TestCase):
                     continue
                 for cell, doc_cell in zip(row, doc_row):
                     self.assertTrue(agree(cell, doc_cell), f"{row[0]}: the run printed {cell}, the doc gives {doc_cell}")
+
+    def test_fails_naming_each_figure_past_its_bound(self):
+        scratch = scratch_folder("bench test ", self.addCleanup)
+        clone = scratch / "era-probe"
+        copy_tree(SOURCE, clone)
+        script = clone / "bench/run"
+        # Every bound below every figure.
+        forced, count = re.subn(r"^(\w+_bound)=[\d.]+$", r"\1=0.01", script.read_text(), flags=re.M)
+        self.assertEqual(count, 5)
+        script.write_text(forced)
+        ran = run(["bench/run"], clone, {"BENCH_CALLS": "200"})
+        self.assertEqual(ran.returncode, 1, ran.stdout + ran.stderr)
+        printed, _ = tables(ran.stdout)
+        self.assertEqual(len(printed), 3, ran.stdout)
+        warm, runs, _ = printed.values()
+        named = {"instructions, from a `LOCPATH` folder": "a run's instructions from a LOCPATH folder",
+                 "instructions, from the locale archive": "a run's instructions from the locale archive",
+                 "peak resident memory": "a run's peak resident memory"}
+        expected = [f"bench/run: past its bound: a warm call, {row[0]}, against glibc: {row[3]}, above 0.01"
+                    for row in warm]
+        expected += [f"bench/run: past its bound: {named[row[0]]}: {row[3]}, above 0.01" for row in runs if row[4]]
+        self.assertEqual(len(expected), 30)
+        self.assertEqual(ran.stderr.splitlines(), expected)
 
     def test_names_each_tool_it_lacks_and_its_package_before_it_builds(self):
         scratch = scratch_folder("bench test ", self.addCleanup)
