@@ -37,6 +37,7 @@ class FuzzScripts(unittest.TestCase):
             ("check-memory", {"FAKE_GROWTH": "9"}, 1, "memory grew by 9 MB"),
             ("check-memory", {"FAKE_GROWTH": "8"}, 0, ""),
             ("check-memory", {"FAKE_PEAK": "none"}, 1, "could not read the fuzzer's peak_rss_mb"),
+            ("check-memory", {"FAKE_PEAK": "none-long"}, 1, "could not read the fuzzer's peak_rss_mb from"),
         ]:
             with self.subTest(f"{name} {fuzzer}"):
                 result = self.script(name, "7", fuzzer=fuzzer)
