@@ -52,6 +52,17 @@ class MissingTools(unittest.TestCase):
         self.assertTrue({"valgrind_program", "valgrind_replay_date_format", "valgrind_replay_era_entry"} <= left_out)
         for line in (self.clone / "build/left-out.txt").read_text().splitlines():
             self.assertRegex(line, r"^\w+: apt-get install [\w.+-]+( [\w.+-]+)*$")
+            packages = line.split(" install ")[1].split()
+            self.assertEqual(len(packages), len(set(packages)), line)
+
+    def test_a_tool_found_on_configuring_again_is_no_longer_named(self):
+        valgrind = re.search(r"^VALGRIND:FILEPATH=(.+)$", (BUILD / "CMakeCache.txt").read_text(), re.M).group(1)
+        for value, named in [("", True), (valgrind, False)]:
+            with self.subTest(VALGRIND=value):
+                configured = self.sh(f"cmake -S . -B build -DERA_PROBE_TESTS=ON -DVALGRIND={value}")
+                self.assertEqual(configured.returncode, 0, configured.stderr)
+                left_out = (self.clone / "build/left-out.txt").read_text()
+                self.assertEqual("valgrind_program: apt-get install valgrind\n" in left_out, named, left_out)
 
     def test_cpack_refuses_a_debian_package_without_dpkg_dev(self):
         built = self.sh("cmake -S . -B build && cmake --build build --target era-probe")
