@@ -2,9 +2,11 @@
 """interrupted_test.py SOURCE BUILD: what a stopped test leaves stays in the build. A test that
 ctest kills at its time limit, which runs none of its cleanups, leaves nothing in the TMPDIR that
 ctest was started with; a driver whose output reader goes away, as ctest's does when it ends,
-still removes its scratch."""
+still removes its scratch; and each shell check that a signal to its process group ends, while
+a program it runs takes long, removes its own."""
 import os
 import pathlib
+import signal
 import subprocess
 import sys
 import time
@@ -46,6 +48,42 @@ class Interrupted(unittest.TestCase):
         go.touch()
         driver.wait(timeout=60)
         self.assertEqual(list(self.outside.iterdir()), [])
+
+    def test_a_signal_ends_each_shell_check_and_its_scratch(self):
+        sleeper = str(FAKES / "sleeper")
+        checks = {
+            "bigendian/check-program": [sleeper, str(SOURCE), sleeper, str(self.work), "ja_JP.UTF-8"],
+            "memory/check-program": [sleeper, str(self.work), sleeper, sleeper],
+            "package/check-package": [sleeper, sleeper, str(self.work), str(self.work), str(self.work)],
+            "package/check-reproducible": [sleeper, sleeper, str(SOURCE)],
+            "windows/check-reproducible": [sleeper, sleeper, str(SOURCE)],
+        }
+        for check, arguments in checks.items():
+            for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+                with self.subTest(check, signal=number.name):
+                    started = subprocess.Popen(["sh", str(SOURCE / "tests" / check), *arguments],
+                                               env={**os.environ, "TMPDIR": str(self.outside)},
+                                               start_new_session=True, stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL)
+                    while not self.sleeping(started.pid) and started.poll() is None:
+                        time.sleep(0.01)
+                    self.assertIsNone(started.poll(), "it ended before it ran its program")
+                    os.killpg(started.pid, number)
+                    self.assertEqual(started.wait(timeout=60), 128 + number)
+                    self.assertEqual(list(self.outside.iterdir()), [])
+
+    @staticmethod
+    def sleeping(session):
+        """Whether the sleep of the fake has started in the session SESSION."""
+        for stat in pathlib.Path("/proc").glob("[0-9]*/stat"):
+            try:
+                fields = stat.read_text().rsplit(")", 1)[1].split()
+                command = (stat.parent / "comm").read_text().strip()
+            except OSError:
+                continue
+            if int(fields[3]) == session and command == "sleep":
+                return True
+        return False
 
 
 if __name__ == "__main__":
