@@ -99,7 +99,9 @@ class Bench(unittest.TestCase):
                     for row in warm]
         expected += [f"bench/run: past its bound: {named[row[0]]}: {row[3]}, above 0.01" for row in runs if row[4]]
         self.assertEqual(len(expected), 30)
-        self.assertEqual(ran.stderr.splitlines(), expected)
+        # gcc's link-time optimizer says what its make could not do where TMPDIR holds a space.
+        said = [line for line in ran.stderr.splitlines() if line.startswith("bench/run")]
+        self.assertEqual(said, expected)
 
     def test_names_each_tool_it_lacks_and_its_package_before_it_builds(self):
         scratch = scratch_folder("bench test ", self.addCleanup)
