@@ -55,6 +55,14 @@ as_owner() {
         env HOME="$home" USER="$name" "$@"
 }
 
+# owner_of FILE: the name of FILE's owner, or its number where it has no account.
+owner_of() {
+    local name
+    name=$(stat -c %U "$1")
+    [ "$name" != UNKNOWN ] || name="uid $(stat -c %u "$1")"
+    printf '%s\n' "$name"
+}
+
 # writable WHO FOLDER...: stops, saying how to mend it, where the script cannot write a folder it
 # builds in: the clone, where the folder is still to be made, or the folder, read-only or another
 # user's as after an earlier run as root.
@@ -66,8 +74,10 @@ writable() {
         [ -w "$folder" ] && continue
         if [ "$(stat -c %u "$folder")" = "$(id -u)" ]; then
             echo "$who: $(realpath "$folder") is read-only here: run $who in a clone you can write to" >&2
+        elif [ ! -w . ]; then
+            echo "$who: this clone, $PWD, belongs to $(owner_of .): run $who in a clone of your own, or as root" >&2
         else
-            echo "$who: $folder belongs to $(stat -c %U "$folder"), perhaps from a run as root;" \
+            echo "$who: $folder belongs to $(owner_of "$folder"), perhaps from a run as root;" \
                 "remove it as root ($(printf 'rm -rf %q' "$PWD/$folder")) and run $who again" >&2
         fi
         exit 1

@@ -4,6 +4,7 @@
 # each into the folder whose name glibc looks up for it, and are used again.
 set -euo pipefail
 unset CDPATH
+started=$PWD
 cd -- "$(dirname -- "${BASH_SOURCE[0]}")/../.."
 here=$PWD
 source scripts/lib/setup.sh
@@ -13,17 +14,27 @@ probe=$here/build/era-probe
 locales=$here/build/locales
 ascii=ANSI_X3.4-1968
 
-# held NAME: the user's value of the locale variable NAME, empty where unset.
+# held NAME: the user's value of the locale variable NAME, empty where unset, in `value`, as it
+# was set (a command substitution would drop a trailing newline).
 held() {
     local kept=ERA_PROBE_SURVEY_$1
-    printf '%s\n' "${!kept:-}"
+    value=${!kept:-}
+}
+# said VALUE: VALUE as the user would type it: quoted where it holds a byte that does not print.
+said() {
+    if [[ $1 == *[![:print:]]* ]]; then
+        printf '%q\n' "$1"
+    else
+        printf '%s\n' "$1"
+    fi
 }
 
 # first_held NAME...: the first of the NAMEs that the user set, not empty; fails where none is.
 first_held() {
     local name
     for name; do
-        [ -z "$(held "$name")" ] || { printf '%s\n' "$name" && return 0; }
+        held "$name"
+        [ -z "$value" ] || { printf '%s\n' "$name" && return 0; }
     done
     return 1
 }
@@ -46,6 +57,12 @@ folder_of() {
     printf '%s\n' "$base${codeset:+.$(normalized "$codeset")}$modifier"
 }
 
+# aliased NAME: the name glibc takes NAME for, by its locale.alias (ja_JP is ja_JP.eucJP).
+aliased() {
+    awk -v name="$1" '$1 == name { print $2; found = 1; exit } END { if (!found) print name }' \
+        /usr/share/locale/locale.alias 2>/dev/null || printf '%s\n' "$1"
+}
+
 # listed NAME: the host's line for the locale NAME in its list of those it can install ("name
 # charmap"), by glibc's spelling: a name with a code set matches any spelling of it, one without
 # matches the line without (th_TH is TIS-620).
@@ -64,21 +81,36 @@ listed() {
     return 1
 }
 
-# loads LOCPATH NAME: whether glibc finds a locale for NAME, under LOCPATH where that is not empty:
-# 0 where it does, 1 where locale(1) says it cannot set it, 2 where locale(1) failed, which tells
-# nothing. What it says is read whole before it is looked at.
+# loads CATEGORY LOCPATH NAME: whether glibc finds NAME's CATEGORY (era-probe reads LC_TIME alone),
+# under LOCPATH where that is not empty: 0 where it does, 1 where locale(1) says it cannot set it,
+# 2 where locale(1) failed, which tells nothing. What it says is read whole before it is looked at.
 loads() {
     local said
-    said=$(env -i PATH="$PATH" ${1:+"LOCPATH=$1"} "LC_ALL=$2" locale 2>&1 >/dev/null) || return 2
+    said=$(env -i PATH="$PATH" ${2:+"LOCPATH=$2"} "$1=$3" locale 2>&1 >/dev/null) || return 2
     [[ $said != *"Cannot set"* ]]
 }
-# charmap LOCPATH NAME: the code set of the locale glibc finds for NAME, as loads() looks it up.
-charmap() {
-    env -i PATH="$PATH" ${1:+"LOCPATH=$1"} "LC_ALL=$2" locale charmap 2>/dev/null
+# codeset CATEGORY LOCPATH NAME: the code set of NAME's CATEGORY, LC_CTYPE or LC_TIME, as loads()
+# looks it up.
+codeset() {
+    local keyword=charmap
+    [ "$1" = LC_CTYPE ] || keyword=time-codeset
+    env -i PATH="$PATH" ${2:+"LOCPATH=$2"} "$1=$3" locale "$keyword" 2>/dev/null
 }
-# has_eras LOCPATH NAME: whether that locale has an era calendar, by glibc's word.
+# has_eras LOCPATH NAME: whether NAME's LC_TIME has an era calendar, by glibc's word.
 has_eras() {
-    [ -n "$(env -i PATH="$PATH" ${1:+"LOCPATH=$1"} "LC_ALL=$2" locale era 2>/dev/null)" ]
+    [ -n "$(env -i PATH="$PATH" ${1:+"LOCPATH=$1"} "LC_TIME=$2" locale era 2>/dev/null)" ]
+}
+
+# from_started LOCPATH: the folders of LOCPATH, each relative one taken from the folder the survey
+# was started in, as era-probe started there reads it.
+from_started() {
+    local entries entry out=()
+    IFS=: read -ra entries <<<"$1"
+    for entry in "${entries[@]}"; do
+        [[ -z $entry || $entry == /* ]] || entry=$started/$entry
+        out+=("$entry")
+    done
+    (IFS=: && printf '%s\n' "${out[*]}")
 }
 
 # root_command COMMAND...: COMMAND as this user runs it as root, and how.
@@ -163,12 +195,13 @@ read_terminal() {
     local ctype named='' listing
     terminal=$ascii
     ctype_variable=$(first_held LC_ALL LC_CTYPE LANG) || { ctype_variable= && return 0; }
-    ctype=$(held "$ctype_variable")
-    if loads "${LOCPATH:-}" "$ctype"; then
-        named=$(charmap "${LOCPATH:-}" "$ctype")
+    held "$ctype_variable"
+    ctype=$value
+    if loads LC_CTYPE "${LOCPATH:-}" "$ctype"; then
+        named=$(codeset LC_CTYPE "${LOCPATH:-}" "$ctype")
     elif [ -n "$(codeset_of "$ctype")" ]; then
         named=$(codeset_of "$ctype")
-    elif listing=$(listed "$ctype"); then
+    elif listing=$(listed "$(aliased "$ctype")"); then
         named=${listing#* }
     fi
     if [ -n "$named" ] && [ "$(printf 'az09' | iconv -t "$named" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 617a3039 ]; then
@@ -186,16 +219,16 @@ shown() {
 bytes() {
     od -An -tx1 < <(printf '%s' "$1") | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'
 }
-# answer CODESET [NAME=VALUE...]: era-probe's three lines under the user's variables and the
-# given ones, indented, its text as the terminal can show it (in CODESET, the code set of the
-# locale that answers), else its bytes.
+# answer CODESET [ENV-ARGUMENT...]: era-probe's three lines under the user's variables and what
+# the ENV-ARGUMENTs (NAME=VALUE, -u NAME) say, indented, its text as the terminal can show it (in
+# CODESET, the code set of the locale that answers), else its bytes.
 answer() {
     local codeset=$1 out text written
     shift
-    out=$("${user[@]}" "$@" "$probe")
+    out=$("${user[0]}" "$@" "${user[@]:1}" "$probe")
     sed -n '1,2s/^/    /p' <<<"$out"
     text=$(sed -n 3p <<<"$out")
-    if written=$(shown "$text" "$codeset"); then
+    if [ -n "$codeset" ] && written=$(shown "$text" "$codeset"); then
         echo "    $written"
     else
         echo "    (not shown) $(bytes "$text")"
@@ -227,24 +260,27 @@ install_advice() {
     [ -f "$sources/$base" ] || return 0
     echo "To install a locale of $base for the whole system, choose it in the configuration of Debian's locales package:"
     echo "    $(root_command dpkg-reconfigure locales)"
-    line=$(listed "$1") || return 0
-    if grep -qxF "# $line" /etc/locale.gen 2>/dev/null; then
+    line=$(listed "$(aliased "$1")") || return 0
+    if grep -qxF "$line" /etc/locale.gen 2>/dev/null; then
+        echo "or, as /etc/locale.gen has the line \"$line\" already, run: $(root_command locale-gen)"
+    elif grep -qxF "# $line" /etc/locale.gen 2>/dev/null; then
         echo "or uncomment the line \"# $line\" in /etc/locale.gen and run: $(root_command locale-gen)"
     else
         echo "or add the line \"$line\" to /etc/locale.gen and run: $(root_command locale-gen)"
     fi
 }
 
-# report_setting: the user's setting, resolved as the program resolves it, where glibc finds a
-# locale for it, and era-probe's answer under it.
+# report_setting: the user's setting, resolved as the program resolves it, whether glibc finds its
+# LC_TIME as era-probe asks for it (under the user's LOCPATH), and era-probe's answer under it.
 report_setting() {
-    local name setting='' from='' overridden='' status=0 line source
+    local name setting='' from='' overridden='' status=0 line source alias
     for name in LC_ALL LC_TIME LANG; do
-        [ -n "$(held "$name")" ] || continue
+        held "$name"
+        [ -n "$value" ] || continue
         if [ -z "$setting" ]; then
-            setting=$(held "$name") from="$name=$(held "$name")"
+            setting=$value from="$name=$(said "$value")"
         else
-            overridden="${overridden:+$overridden, and }your $name=$(held "$name")"
+            overridden="${overridden:+$overridden, and }your $name=$(said "$value")"
         fi
     done
     [ -z "$overridden" ] || from="$from (which overrides $overridden)"
@@ -254,30 +290,40 @@ report_setting() {
         answer "$ascii"
         return 0
     fi
-    loads "${LOCPATH:-}" "$setting" || status=$?
+    loads LC_TIME "${LOCPATH:-}" "$setting" || status=$?
     if [ "$status" -eq 2 ]; then
         echo "Your setting: $from; whether a locale of this host serves it cannot be told, for locale(1) failed. era-probe prints:"
         answer "$ascii"
     elif [ "$status" -eq 0 ]; then
-        if [ -n "${LOCPATH:-}" ] && ! loads "" "$setting"; then
+        if [ -n "${LOCPATH:-}" ] && ! loads LC_TIME "" "$setting"; then
             echo "Your setting: $from, a locale found through your LOCPATH. era-probe prints:"
         else
             echo "Your setting: $from, a locale of this host. era-probe prints:"
         fi
-        answer "$(charmap "${LOCPATH:-}" "$setting")"
+        answer "$(codeset LC_TIME "${LOCPATH:-}" "$setting")"
         has_eras "${LOCPATH:-}" "$setting" || no_eras "$setting"
+    elif [ -n "${LOCPATH:-}" ] && loads LC_TIME "" "$setting"; then
+        echo "Your setting: $from, a locale of this host that your LOCPATH hides: with LOCPATH set, glibc reads" \
+            "no locale archive, where locale-gen installs locales. era-probe prints the C locale's answer:"
+        answer "$ascii"
+        echo "Without LOCPATH, the host's locale gives:"
+        echo "    $(printf 'env -u LOCPATH %q' "$probe")"
+        answer "$(codeset LC_TIME "" "$setting")" -u LOCPATH
+        has_eras "" "$setting" || no_eras "$setting"
     else
         echo "Your setting: $from, which names no locale installed on this host, so era-probe prints the C locale's answer:"
         answer "$ascii"
-        # A locale the host lists and has the source of, compiled to ask glibc of its calendar.
-        source=$(source_of "$setting")
-        if ! loads "$locales" "$setting" && [ -f "$sources/$source" ] && line=$(listed "$setting"); then
-            compile "$setting" "$source" "${line#* }" >/dev/null
+        # A locale the host lists and has the source of, compiled to ask glibc of its calendar,
+        # into the folder glibc looks up for the name it takes the setting for.
+        alias=$(aliased "$setting")
+        source=$(source_of "$alias")
+        if ! loads LC_TIME "$locales" "$setting" && [ -f "$sources/$source" ] && line=$(listed "$alias"); then
+            compile "$alias" "$source" "${line#* }" >/dev/null
         fi
-        if loads "$locales" "$setting"; then
-            echo "The survey compiled $setting into $locales; this gives your answer:"
+        if loads LC_TIME "$locales" "$setting"; then
+            echo "The survey compiled $(said "$setting") into $locales; this gives your answer:"
             echo "    $(printf 'LOCPATH=%q %q' "$locales" "$probe")"
-            answer "$(charmap "$locales" "$setting")" LOCPATH="$locales"
+            answer "$(codeset LC_TIME "$locales" "$setting")" LOCPATH="$locales"
             if ! has_eras "$locales" "$setting"; then
                 no_eras "$setting"
                 echo "Installing it would change nothing here."
@@ -327,7 +373,7 @@ print_table() {
     echo
     rows="$unshown rows: they say"
     [ "$unshown" -gt 1 ] || rows="1 row: it says"
-    echo "This terminal's code set, $terminal ($why), cannot write the text of $rows (not shown), and" \
+    echo "The code set of your setting for characters, $terminal ($why), cannot write the text of $rows (not shown), and" \
         "its bytes, in the code set of the row's locale, are in the last column." \
         "In a UTF-8 terminal every row shows its text: $(utf8_command)"
 }
@@ -337,7 +383,8 @@ utf8_command() {
     local time_setting
     if [ "$ctype_variable" = LC_ALL ]; then
         # LC_ALL would override the terminal's setting: it gives its value to LC_TIME instead.
-        time_setting=$(held LC_ALL)
+        held LC_ALL
+        time_setting=$value
         printf '%q %q %q %q\n' LC_ALL= "LC_TIME=$time_setting" LC_CTYPE=C.UTF-8 "$here/scripts/survey"
     else
         printf '%q %q\n' LC_CTYPE=C.UTF-8 "$here/scripts/survey"
@@ -353,6 +400,10 @@ user=(env)
 for kept in "${!ERA_PROBE_SURVEY_@}"; do
     user+=("${kept#ERA_PROBE_SURVEY_}=${!kept}")
 done
+if [ -n "${LOCPATH:-}" ]; then
+    LOCPATH=$(from_started "$LOCPATH")
+    export LOCPATH
+fi
 build
 plan_table
 compile_table

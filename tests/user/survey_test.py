@@ -161,6 +161,14 @@ class Survey(unittest.TestCase):
             dict(settings={"LC_ALL": "-n", "LC_TIME": "ja_JP.UTF-8"},
                  said="LC_ALL=-n (which overrides your LC_TIME=ja_JP.UTF-8)", verdict="missing", codeset=ASCII,
                  terminal=ASCII),
+            dict(settings={"LC_ALL": "ja_JP"}, said="LC_ALL=ja_JP", verdict="missing", codeset=ASCII,
+                 answer_of="ja_JP.EUC-JP", terminal="EUC-JP", install_line="ja_JP.EUC-JP EUC-JP"),
+            dict(settings={"LC_ALL": "ja_JP.UTF-8\n"}, said="LC_ALL=$'ja_JP.UTF-8\\n'", verdict="missing",
+                 codeset=ASCII, answer_of="ja_JP.UTF-8", terminal="UTF-8", install_line="ja_JP.UTF-8 UTF-8"),
+            dict(settings={"LANG": "ja_JP@x"}, said="LANG=ja_JP@x", verdict="missing", codeset=ASCII, terminal=ASCII,
+                 install_line=""),
+            dict(settings={"LANG": "C.UTF-8", "LOCPATH": locales}, said="LANG=C.UTF-8", verdict="host",
+                 codeset="UTF-8", terminal="UTF-8"),
             dict(settings={"LC_CTYPE": "x.UTF-16", "LANG": "C.UTF-8"}, said="LANG=C.UTF-8", verdict="host",
                  codeset=ASCII, terminal=ASCII,
                  also=["Your LC_CTYPE names the code set UTF-16, in which no terminal writes ASCII: "
@@ -198,6 +206,9 @@ class Survey(unittest.TestCase):
 
                 if install_line is None:
                     self.assertNotIn("To install", out)
+                elif not install_line:
+                    self.assertIn(f"    {ROOT.format('dpkg-reconfigure locales')}\n", out)
+                    self.assertNotIn("/etc/locale.gen", out)
                 elif pathlib.Path("/etc/locale.gen").exists():
                     commented = f"# {install_line}" in pathlib.Path("/etc/locale.gen").read_text().splitlines()
                     self.assertIn(f'or {"uncomment" if commented else "add"} the line "{"# " if commented else ""}'
@@ -209,7 +220,7 @@ class Survey(unittest.TestCase):
                 self.assertEqual(hint is not None, "(not shown)" in out.split("era-probe in every era calendar")[1], out)
                 if hint:
                     variable = next((k for k in ("LC_ALL", "LC_CTYPE", "LANG") if settings.get(k)), None)
-                    self.assertIn(f"This terminal's code set, {terminal} (from {variable})" if variable else
+                    self.assertIn(f"The code set of your setting for characters, {terminal} (from {variable})" if variable else
                                   "(the C locale's: none of LC_ALL, LC_CTYPE and LANG is set)", out)
                     ran = self.shell(hint.group(1), settings)
                     self.assertEqual(ran.returncode, 0, ran.stderr)
@@ -220,6 +231,87 @@ class Survey(unittest.TestCase):
                         self.assertIn(f"Your setting: {'LC_TIME' if time_variable == 'LC_ALL' else time_variable}="
                                       f"{setting}".encode(), ran.stdout)
         self.assertEqual(list(self.scratch.rglob("pwned")), [])
+
+    def own_answer(self, out, said):
+        """The three lines under "Your setting: SAID"."""
+        lines = out.splitlines()
+        at = next(i for i, line in enumerate(lines) if line.startswith(f"Your setting: {said}"))
+        return [line.strip() for line in lines[at + 1:at + 4]]
+
+    def test_a_locpath_of_the_users_own(self):
+        # A LOCPATH folder that holds a locale's LC_TIME alone, and one named relative to the
+        # folder the survey is started in: era-probe reads them so.
+        self.survey({"LANG": "C.UTF-8"})
+        alone = self.scratch / "time alone" / "ja_JP.UTF-8"
+        alone.mkdir(parents=True, exist_ok=True)
+        shutil.copy(self.locales / "ja_JP.utf8" / "LC_TIME", alone / "LC_TIME")
+        shutil.copytree(self.locales, self.scratch / "L", symlinks=True, dirs_exist_ok=True)
+        for locpath in (str(alone.parent), "L"):
+            with self.subTest(LOCPATH=locpath):
+                settings = {"LC_ALL": "ja_JP.UTF-8", "LOCPATH": locpath}
+                ran = subprocess.run([str(self.probe)], cwd=self.scratch, env=environment(settings),
+                                     capture_output=True).stdout.decode().splitlines()
+                self.assertEqual(ran, ["error: 0", "ret: 9", "西暦00"])
+                out, _ = self.survey(settings)
+                self.assertIn("Your setting: LC_ALL=ja_JP.UTF-8, a locale found through your LOCPATH.", out)
+                self.assertEqual(self.own_answer(out, "LC_ALL=ja_JP.UTF-8"), ran)
+                self.assertNotIn("To install", out)
+
+    @unittest.skipUnless(os.getuid() == 0, "needs root, for a locale archive of the host's own")
+    def test_a_locale_the_host_has(self):
+        # ja_JP.UTF-8 installed as locale-gen installs it, in the locale archive, which a LOCPATH
+        # hides; and a line of /etc/locale.gen that is there already, uncommented.
+        archive = self.scratch / "archive"
+        (archive / "usr/lib/locale").mkdir(parents=True, exist_ok=True)
+        subprocess.run(["localedef", f"--prefix={archive}", "-i", "ja_JP", "-f", "UTF-8", "ja_JP.UTF-8"],
+                       capture_output=True)
+        self.assertTrue((archive / "usr/lib/locale/locale-archive").exists())
+        locale_gen = self.scratch / "locale.gen"
+        locale_gen.write_text("ja_JP.UTF-8 UTF-8\n")
+        empty = self.scratch / "no locales"
+        empty.mkdir(exist_ok=True)
+        binds = 'mount --bind "$0" /usr/lib/locale && mount --bind "$1" /etc/locale.gen && shift && exec "$@"'
+        host = ["unshare", "--mount", "sh", "-c", binds, str(archive / "usr/lib/locale"), str(locale_gen)]
+        for settings, verdict, then in [
+            ({"LANG": "ja_JP.UTF-8"}, "a locale of this host. era-probe prints:", None),
+            ({"LANG": "ja_JP.UTF-8", "LOCPATH": str(empty)}, "a locale of this host that your LOCPATH hides",
+             "Without LOCPATH, the host's locale gives:"),
+        ]:
+            with self.subTest(settings=settings):
+                result = subprocess.run(host + [str(self.clone / "scripts/survey")], cwd=self.scratch,
+                                        env=environment(settings), capture_output=True, text=True,
+                                        stdin=subprocess.DEVNULL)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                self.assertIn(f"Your setting: LANG=ja_JP.UTF-8, {verdict}", result.stdout)
+                self.assertNotIn("To install", result.stdout)
+                if then:
+                    self.assertEqual(self.own_answer(result.stdout, "LANG=ja_JP.UTF-8"), ["error: 0", "ret: 3", "00"])
+                    command, printed = self.printed_command(result.stdout, then)
+                    ran = subprocess.run(host + ["bash", "-c", command], cwd=self.scratch, env=environment(settings),
+                                         capture_output=True, text=True)
+                    self.assertEqual(ran.stdout.splitlines(), ["error: 0", "ret: 9", "西暦00"])
+                    self.assertEqual(printed, ran.stdout.splitlines())
+        # Not installed, its line is there: locale-gen is what installs it.
+        if installed("ja_JP.UTF-8"):
+            self.skipTest("ja_JP.UTF-8 is installed on this host")
+        result = subprocess.run(["unshare", "--mount", "sh", "-c", 'mount --bind "$0" /etc/locale.gen && exec "$@"',
+                                 str(locale_gen), str(self.clone / "scripts/survey")], cwd=self.scratch,
+                                env=environment({"LANG": "ja_JP.UTF-8"}), capture_output=True, text=True,
+                                stdin=subprocess.DEVNULL)
+        self.assertIn(f'or, as /etc/locale.gen has the line "ja_JP.UTF-8 UTF-8" already, run: '
+                      f'{ROOT.format("locale-gen")}\n', result.stdout)
+
+    @unittest.skipUnless(os.getuid() == 0, "needs root, for a user other than the clone's owner")
+    def test_another_users_clone_is_said_to_be_theirs(self):
+        uid = next(u for u in range(4300, 5000) if subprocess.run(["getent", "passwd", str(u)]).returncode != 0)
+        for folder in (self.scratch, self.clone.parent):
+            folder.chmod(0o755)
+        result = subprocess.run(["setpriv", f"--reuid={uid}", f"--regid={uid}", "--clear-groups",
+                                 str(self.clone / "scripts/survey")], cwd="/", env=environment({"LANG": "C.UTF-8"}),
+                                capture_output=True, text=True, stdin=subprocess.DEVNULL)
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertIn(f"scripts/survey: this clone, {self.clone}, belongs to root: run scripts/survey in a clone of "
+                      "your own, or as root\n", result.stderr)
 
     def test_a_locale_command_that_writes_slowly(self):
         # The survey decides on all that locale(1) wrote, not on whether it was still writing
@@ -240,7 +332,8 @@ class Survey(unittest.TestCase):
         # A UTF-8 terminal shows every row, but for the one whose code set iconv does not know here.
         out, _ = self.survey({"LANG": "C.UTF-8"}, fakes(self.scratch / "no EUC-TW", "iconv=iconv-without-euc-tw"))
         self.assertEqual(self.table(out)["zh_TW.EUC-TW"]["text"], "(not shown)")
-        self.assertIn("This terminal's code set, UTF-8 (from LANG), cannot write the text of 1 row: it says (not shown)",
+        self.assertIn("The code set of your setting for characters, UTF-8 (from LANG), cannot write the text of 1 row: "
+                      "it says (not shown)",
                       out)
 
     def test_a_name_with_a_modifier_is_compiled_from_its_own_source(self):
