@@ -431,6 +431,13 @@ class Survey(unittest.TestCase):
         rows = lambda text: [line for line in text.splitlines() if line.startswith("| `")]
         self.assertEqual(rows(readme), rows(out))
 
+    def test_the_quick_starts_example_prints_what_the_readme_says(self):
+        self.survey({"LANG": "C.UTF-8"})
+        readme = (SOURCE / "README.md").read_text()
+        command, printed = re.search(r"After\s+the survey.*?```sh\n(.*?)\n```\n\n```\n(.*?)\n```", readme, re.S).groups()
+        ran = subprocess.run(["sh", "-c", command], cwd=self.clone, env=environment({}), capture_output=True, text=True)
+        self.assertEqual(ran.stdout, printed + "\n", ran.stderr)
+
     def test_one_row_by_hand(self):
         out, _ = self.survey({"LANG": "C.UTF-8"})
         row = self.table(out)["zh_TW.UTF-8"]
