@@ -4,7 +4,6 @@ set(CMAKE_SYSTEM_PROCESSOR x86)
 
 find_program(CMAKE_CXX_COMPILER NAMES i686-w64-mingw32-g++-win32 i686-w64-mingw32-g++)
 if(NOT CMAKE_CXX_COMPILER)
-  # Said here, before CMake looks for the rest and blames what it then cannot find.
   message(FATAL_ERROR "The Windows build needs the cross compiler i686-w64-mingw32-g++: "
     "apt-get install g++-mingw-w64-i686-win32 binutils-mingw-w64-i686")
 endif()

@@ -6,11 +6,16 @@
 # shows it, and every file in a package carries it.
 include(${PROJECT_SOURCE_DIR}/cmake/release-date.cmake)
 release_date(${PROJECT_SOURCE_DIR}/packaging/changelog.in release_epoch ERA_PROBE_RELEASE_DATE)
-# A Debian package made without dpkg-dev would have no Depends and none of Debian's hardening:
-# cpack refuses it (cpack-options.cmake.in).
+# A Debian package made without dpkg-dev would have no Depends and none of Debian's hardening,
+# and one built with CMake's own flags none of the hardening either: cpack refuses them
+# (cpack-options.cmake.in).
 set(debian_flags_missing OFF)
 if(ERA_PROBE_DEBIAN_FLAGS AND NOT DPKG_BUILDFLAGS)
   set(debian_flags_missing ON)
+endif()
+set(debian_flags_off OFF)
+if(NOT ERA_PROBE_DEBIAN_FLAGS)
+  set(debian_flags_off ON)
 endif()
 configure_file(${PROJECT_SOURCE_DIR}/packaging/cpack-options.cmake.in cpack-options.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack-options.cmake)

@@ -2,9 +2,9 @@
 """missing_tools_test.py SOURCE BUILD: where a tool is missing, the build names the Debian package
 that has it. Configured with every tool of the checks hidden, the tests leave out just the checks
 that need them, each named in left-out.txt at the top of the build folder, and nothing is written
-into the source tree; cpack refuses a Debian package made without dpkg-dev; the Windows toolchain
-names its cross compiler's package; the fuzz build's advice to gcc runs as printed from a path
-with a quote in it. BUILD is the build folder these tests run in."""
+into the source tree; cpack refuses a Debian package made without dpkg-dev or with CMake's own
+flags; the Windows toolchain names its cross compiler's package; the fuzz build's advice to gcc
+runs as printed from a path with a quote in it. BUILD is the build folder these tests run in."""
 import pathlib
 import re
 import sys
@@ -64,26 +64,33 @@ class MissingTools(unittest.TestCase):
                 left_out = (self.clone / "build/left-out.txt").read_text()
                 self.assertEqual("valgrind_program: apt-get install valgrind\n" in left_out, named, left_out)
 
-    def test_cpack_refuses_a_debian_package_without_dpkg_dev(self):
+    def test_cpack_refuses_a_debian_package_without_debians_flags(self):
         built = self.sh("cmake -S . -B build && cmake --build build --target era-probe")
         self.assertEqual(built.returncode, 0, built.stderr)
         without_flags = self.sh("cmake -S . -B build-without-flags", hidden=["/usr/bin/dpkg-buildflags"])
         self.assertEqual(without_flags.returncode, 0, without_flags.stderr)
-        for name, folder, hidden in [
-            ("dpkg-shlibdeps missing when cpack runs", "build", ["/usr/bin/dpkg-shlibdeps"]),
-            ("dpkg-buildflags missing when the build was configured", "build-without-flags", []),
+        own_flags = self.sh("cmake -S . -B build-own-flags -DERA_PROBE_DEBIAN_FLAGS=OFF")
+        self.assertEqual(own_flags.returncode, 0, own_flags.stderr)
+        dpkg_dev = "apt-get install dpkg-dev"
+        for name, folder, hidden, said in [
+            ("dpkg-shlibdeps missing when cpack runs", "build", ["/usr/bin/dpkg-shlibdeps"], dpkg_dev),
+            ("dpkg-buildflags missing when the build was configured", "build-without-flags", [], dpkg_dev),
+            ("CMake's own flags", "build-own-flags", [], "configure it again with -DERA_PROBE_DEBIAN_FLAGS=ON"),
         ]:
             with self.subTest(name):
                 made = self.sh("cpack -G DEB", hidden, cwd=self.clone / folder)
                 self.assertNotEqual(made.returncode, 0, made.stdout)
-                self.assertIn("apt-get install dpkg-dev", made.stdout + made.stderr)
+                self.assertIn(said, " ".join((made.stdout + made.stderr).split()))
                 self.assertEqual(list((self.clone / folder).glob("*.deb")), [])
 
     def test_the_windows_build_names_the_cross_compilers_package(self):
         configured = self.sh("cmake -S . -B build-win32 --toolchain cmake/i686-w64-mingw32.cmake && cmake --build build-win32",
                              hidden=["/usr/bin/i686-w64-mingw32-g++-win32", "/usr/bin/i686-w64-mingw32-g++"])
         self.assertNotEqual(configured.returncode, 0)
-        self.assertIn("apt-get install g++-mingw-w64-i686-win32", " ".join(configured.stderr.split()))
+        said = " ".join(configured.stderr.split())
+        self.assertIn("apt-get install g++-mingw-w64-i686-win32", said)
+        # Its message is the last.
+        self.assertEqual(said.count("CMake Error"), 1, configured.stderr)
 
     def test_the_fuzz_builds_advice_runs_as_printed(self):
         self.clone = self.scratch / "it's here" / "era-probe"
