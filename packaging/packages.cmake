@@ -63,8 +63,8 @@ return value and the text. It shows how a platform treats a request for the
 era of a date that lies before every era of an era calendar.
 
 This build answers through a stand-in that keeps the formatter's contract and
-answers from the host's own locale data: the LC_TIME setting and the era
-calendar of that locale.")
+answers from the host's own locale data: the user's setting for dates (LC_ALL,
+else LC_TIME, else LANG) and the era calendar of that locale.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
