@@ -7,9 +7,14 @@ move a little from one machine to another), and each ratio within one in its las
 peak memory and the wall time, which move from one run to the next with what else the machine
 does, are left unchecked. The README, the rest of doc/ and the manual page give no figure of
 their own. With every bound below its figure, bench/run prints its tables whole and fails naming
-each figure; without its tools, it names each with its package before it builds."""
+each figure; a signal leaves no profile of its in TMPDIR; without its tools, it names each with
+its package before it builds."""
+import os
 import re
 import shutil
+import signal
+import subprocess
+import time
 import unittest
 
 from scratch import copy_tree, hiding, run, scratch_folder, source_argument
@@ -102,6 +107,22 @@ class Bench(unittest.TestCase):
         # gcc's link-time optimizer says what its make could not do where TMPDIR holds a space.
         said = [line for line in ran.stderr.splitlines() if line.startswith("bench/run")]
         self.assertEqual(said, expected)
+
+    def test_a_signal_leaves_no_profile(self):
+        scratch = scratch_folder("bench test ", self.addCleanup)
+        clone = scratch / "era-probe"
+        copy_tree(SOURCE, clone)
+        temporary = scratch / "temporary"
+        temporary.mkdir()
+        started = subprocess.Popen(["bench/run"], cwd=clone, env={**os.environ, "TMPDIR": str(temporary)},
+                                   start_new_session=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Once its profile holds the programs, it measures.
+        while not list(temporary.glob("*/call-cost")) and started.poll() is None:
+            time.sleep(0.05)
+        self.assertIsNone(started.poll(), "it ended before it measured")
+        os.killpg(started.pid, signal.SIGTERM)
+        self.assertEqual(started.wait(timeout=120), 143)
+        self.assertEqual(list(temporary.iterdir()), [])
 
     def test_names_each_tool_it_lacks_and_its_package_before_it_builds(self):
         scratch = scratch_folder("bench test ", self.addCleanup)
