@@ -42,6 +42,15 @@ def displayed(text, codeset, terminal):
     return written.stdout.decode("utf-8", "backslashreplace") if written.returncode == 0 else None
 
 
+def reachable(clone):
+    """A command prefix that runs a command in a mount namespace of its own where CLONE is seen at
+    /mnt/era-probe too, under a folder anyone may enter, whatever the folders above CLONE let
+    another user do (a TMPDIR or a home of mode 0700); and that path."""
+    seen = pathlib.Path("/mnt/era-probe")
+    script = f'mount -t tmpfs tmpfs /mnt && mkdir {seen} && mount --bind "$0" {seen} && exec "$@"'
+    return ["unshare", "--mount", "sh", "-c", script, str(clone)], seen
+
+
 ASCII = "ANSI_X3.4-1968"
 # How the survey tells this user to run a command as root.
 ROOT = "{}" if os.getuid() == 0 else ("sudo {}" if shutil.which("sudo") else "{} (as root)")
@@ -56,11 +65,11 @@ class Survey(unittest.TestCase):
         cls.probe = cls.clone / "build" / "era-probe"
         cls.locales = cls.clone / "build" / "locales"
 
-    def survey(self, settings, path=None, script=None):
+    def survey(self, settings, path=None, script=None, prefix=()):
         env = environment(settings)
         if path:
             env["PATH"] = f"{path}:{env['PATH']}"
-        result = subprocess.run([str(script or self.clone / "scripts" / "survey")], cwd=self.scratch, env=env,
+        result = subprocess.run([*prefix, str(script or self.clone / "scripts" / "survey")], cwd=self.scratch, env=env,
                                 capture_output=True, stdin=subprocess.DEVNULL)
         out = result.stdout.decode("utf-8", "backslashreplace")
         self.assertEqual(result.returncode, 0, out + result.stderr.decode(errors="replace"))
@@ -304,13 +313,12 @@ class Survey(unittest.TestCase):
     @unittest.skipUnless(os.getuid() == 0, "needs root, for a user other than the clone's owner")
     def test_another_users_clone_is_said_to_be_theirs(self):
         uid = next(u for u in range(4300, 5000) if subprocess.run(["getent", "passwd", str(u)]).returncode != 0)
-        for folder in (self.scratch, self.clone.parent):
-            folder.chmod(0o755)
-        result = subprocess.run(["setpriv", f"--reuid={uid}", f"--regid={uid}", "--clear-groups",
-                                 str(self.clone / "scripts/survey")], cwd="/", env=environment({"LANG": "C.UTF-8"}),
+        prefix, seen = reachable(self.clone)
+        result = subprocess.run(prefix + ["setpriv", f"--reuid={uid}", f"--regid={uid}", "--clear-groups",
+                                          str(seen / "scripts/survey")], cwd="/", env=environment({"LANG": "C.UTF-8"}),
                                 capture_output=True, text=True, stdin=subprocess.DEVNULL)
         self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
-        self.assertIn(f"scripts/survey: this clone, {self.clone}, belongs to root: run scripts/survey in a clone of "
+        self.assertIn(f"scripts/survey: this clone, {seen}, belongs to root: run scripts/survey in a clone of "
                       "your own, or as root\n", result.stderr)
 
     def test_a_locale_command_that_writes_slowly(self):
@@ -397,14 +405,13 @@ class Survey(unittest.TestCase):
         uid = next(u for u in range(4242, 5000) if subprocess.run(["getent", "passwd", str(u)]).returncode != 0)
         clone = self.scratch / "another user" / "era-probe"
         copy_tree(SOURCE, clone)
-        for folder in (self.scratch, clone.parent):
-            folder.chmod(0o755)
         subprocess.run(["chown", "-R", f"{uid}:{uid}", str(clone)], check=True)
-        out, _ = self.survey({"LANG": "C.UTF-8"}, script=clone / "scripts" / "survey")
+        prefix, seen = reachable(clone)
+        out, _ = self.survey({"LANG": "C.UTF-8"}, script=seen / "scripts" / "survey", prefix=prefix)
         self.assertEqual(out.count("era-probe's survey: building build/"), 1, out)
         self.assertIn(f"scripts/survey: building as uid {uid}, who owns this clone and has no account here\n", out)
         self.assertEqual((clone / "build" / "era-probe").stat().st_uid, uid)
-        again, _ = self.survey({"LANG": "C.UTF-8"}, script=clone / "scripts" / "survey")
+        again, _ = self.survey({"LANG": "C.UTF-8"}, script=seen / "scripts" / "survey", prefix=prefix)
         self.assertNotIn("era-probe's survey:", again)
 
     def test_its_locales_serve_from_a_moved_clone(self):
