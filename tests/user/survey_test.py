@@ -132,7 +132,14 @@ class Survey(unittest.TestCase):
                          [ran[0].decode(), ran[1].decode(),
                           text if text is not None else "(not shown) " + " ".join(f"{b:02x}" for b in ran[2])])
 
-    def test_a_setting_of_each_kind(self):
+    def test_a_setting_the_host_has_no_locale_for(self):
+        self.check_settings(lambda case: case["verdict"] == "missing")
+
+    def test_a_setting_of_each_other_kind(self):
+        self.check_settings(lambda case: case["verdict"] != "missing")
+
+    def check_settings(self, chosen):
+        """The survey under each setting of the table that CHOSEN picks."""
         locales = str(self.locales)
         # Each case: the setting; what the survey should say it read (said) and make of it (verdict:
         # a locale of the host, of the user's LOCPATH, one it is not, or no setting: the C locale); the
@@ -185,7 +192,7 @@ class Survey(unittest.TestCase):
         ]
         verdicts = {"host": ", a locale of this host.", "yours": ", a locale found through your LOCPATH.",
                     "missing": ", which names no locale installed on this host", "C": ", so era-probe answers in the C locale:"}
-        for case in cases:
+        for case in filter(chosen, cases):
             settings, said, verdict, codeset, terminal = (case[k] for k in ("settings", "said", "verdict", "codeset",
                                                                               "terminal"))
             answer_of, install_line, also = case.get("answer_of"), case.get("install_line"), case.get("also", [])
