@@ -20,10 +20,10 @@ function(tool var package)
   set_property(GLOBAL PROPERTY package_of_${var} ${package})
 endfunction()
 
-# script_test(NAME [TIMEOUT SECONDS] [SKIP_RETURN_CODE CODE] [NEEDS VAR...] COMMAND ...): the test
-# NAME, in the scratch folder's fixture, where every tool it NEEDS was found.
+# script_test(NAME [TIMEOUT SECONDS] [SKIP_RETURN_CODE CODE] [RESOURCE_LOCK NAME] [NEEDS VAR...]
+# COMMAND ...): the test NAME, in the scratch folder's fixture, where every tool it NEEDS was found.
 function(script_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT;SKIP_RETURN_CODE" "NEEDS;COMMAND")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT;SKIP_RETURN_CODE;RESOURCE_LOCK" "NEEDS;COMMAND")
   set(missing)
   foreach(var IN LISTS arg_NEEDS)
     if(NOT ${var})
@@ -41,7 +41,7 @@ function(script_test name)
   endif()
   add_test(NAME ${name} COMMAND ${arg_COMMAND})
   set_tests_properties(${name} PROPERTIES ${scratch_properties})
-  foreach(property IN ITEMS TIMEOUT SKIP_RETURN_CODE)
+  foreach(property IN ITEMS TIMEOUT SKIP_RETURN_CODE RESOURCE_LOCK)
     if(arg_${property})
       set_tests_properties(${name} PROPERTIES ${property} ${arg_${property}})
     endif()
