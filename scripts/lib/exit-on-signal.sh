@@ -1,6 +1,9 @@
 # shellcheck shell=sh
-# Sourced by the scripts that clean up in an EXIT trap: SIGHUP, SIGINT and SIGTERM end them
-# through exit, which runs that trap, as sh runs none when a signal ends it.
+# Sourced by the scripts whose scratch is the file or folder $work, set once it is made: it is
+# removed when the script exits, and SIGHUP, SIGINT and SIGTERM end the script through exit, as
+# sh runs no EXIT trap when a signal ends it.
+work=
+trap 'rm -rf -- "$work"' EXIT
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
