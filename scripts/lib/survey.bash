@@ -57,10 +57,11 @@ folder_of() {
     printf '%s\n' "$base${codeset:+.$(normalized "$codeset")}$modifier"
 }
 
-# aliased NAME: the name glibc takes NAME for, by its locale.alias (ja_JP is ja_JP.eucJP).
+# aliased NAME: the name glibc takes NAME for, by its locale.alias (ja_JP is ja_JP.eucJP), which
+# the locales package installs.
 aliased() {
     awk -v name="$1" '$1 == name { print $2; found = 1; exit } END { if (!found) print name }' \
-        /usr/share/locale/locale.alias 2>/dev/null || printf '%s\n' "$1"
+        /usr/share/locale/locale.alias
 }
 
 # listed NAME: the host's line for the locale NAME in its list of those it can install ("name
@@ -228,7 +229,7 @@ answer() {
     out=$("${user[0]}" "$@" "${user[@]:1}" "$probe")
     sed -n '1,2s/^/    /p' <<<"$out"
     text=$(sed -n 3p <<<"$out")
-    if [ -n "$codeset" ] && written=$(shown "$text" "$codeset"); then
+    if written=$(shown "$text" "$codeset"); then
         echo "    $written"
     else
         echo "    (not shown) $(bytes "$text")"

@@ -67,6 +67,15 @@ def run(command, cwd, env=None, unset=(), path=None):
     return subprocess.run(command, cwd=cwd, env=environment, capture_output=True, stdin=subprocess.DEVNULL, text=True)
 
 
+def binding(mounts):
+    """A command prefix that runs a command in a mount namespace of its own where each (SOURCE,
+    TARGET) of MOUNTS has SOURCE bound over TARGET."""
+    binds = "".join(f"mount --bind {shlex.quote(str(source))} {shlex.quote(str(target))} || exit 99\n"
+                    for source, target in mounts)
+    unshare = ["unshare", "--mount"] + ([] if os.getuid() == 0 else ["--map-root-user"])
+    return unshare + ["sh", "-c", binds + 'exec "$@"', "sh"]
+
+
 def hiding(folder, programs):
     """A command prefix that runs a command in a mount namespace of its own where each of PROGRAMS
     that exists is an empty file no one may run, as if its package were not installed; the empty
@@ -74,10 +83,7 @@ def hiding(folder, programs):
     empty = pathlib.Path(folder) / "hidden"
     empty.write_bytes(b"")
     empty.chmod(0o644)
-    there = [p for p in programs if os.path.exists(p)]
-    binds = "".join(f'mount --bind "$0" {shlex.quote(p)} || exit 99\n' for p in there)
-    unshare = ["unshare", "--mount"] + ([] if os.getuid() == 0 else ["--map-root-user"])
-    return unshare + ["sh", "-c", binds + 'exec "$@"', str(empty)]
+    return binding([(empty, p) for p in programs if os.path.exists(p)])
 
 
 FAKES = pathlib.Path(__file__).resolve().parent / "fakes"

@@ -12,7 +12,7 @@ import shutil
 import subprocess
 import unittest
 
-from scratch import copy_tree, fakes, hiding, scratch_folder, source_argument
+from scratch import binding, copy_tree, fakes, hiding, scratch_folder, source_argument
 
 SOURCE = source_argument()
 LOCALE_VARIABLES = ("LC_ALL", "LC_CTYPE", "LC_TIME", "LC_MESSAGES", "LC_COLLATE", "LC_NUMERIC", "LANG", "LANGUAGE")
@@ -124,11 +124,9 @@ class Survey(unittest.TestCase):
 
     def check_own_answer(self, out, said, settings, codeset, terminal):
         """The three lines the survey shows under "Your setting", as the table would show them."""
-        lines = out.splitlines()
-        at = next(i for i, line in enumerate(lines) if line.startswith(f"Your setting: {said}"))
         ran = subprocess.run([str(self.probe)], env=environment(settings), capture_output=True).stdout.split(b"\n")
         text = displayed(ran[2], codeset, terminal)
-        self.assertEqual([l.strip() for l in lines[at + 1:at + 4]],
+        self.assertEqual(self.own_answer(out, said),
                          [ran[0].decode(), ran[1].decode(),
                           text if text is not None else "(not shown) " + " ".join(f"{b:02x}" for b in ran[2])])
 
@@ -286,8 +284,7 @@ class Survey(unittest.TestCase):
         locale_gen.write_text("ja_JP.UTF-8 UTF-8\n")
         empty = self.scratch / "no locales"
         empty.mkdir(exist_ok=True)
-        binds = 'mount --bind "$0" /usr/lib/locale && mount --bind "$1" /etc/locale.gen && shift && exec "$@"'
-        host = ["unshare", "--mount", "sh", "-c", binds, str(archive / "usr/lib/locale"), str(locale_gen)]
+        host = binding([(archive / "usr/lib/locale", "/usr/lib/locale"), (locale_gen, "/etc/locale.gen")])
         for settings, verdict, then in [
             ({"LANG": "ja_JP.UTF-8"}, "a locale of this host. era-probe prints:", None),
             ({"LANG": "ja_JP.UTF-8", "LOCPATH": str(empty)}, "a locale of this host that your LOCPATH hides",
@@ -310,10 +307,9 @@ class Survey(unittest.TestCase):
         # Not installed, its line is there: locale-gen is what installs it.
         if installed("ja_JP.UTF-8"):
             self.skipTest("ja_JP.UTF-8 is installed on this host")
-        result = subprocess.run(["unshare", "--mount", "sh", "-c", 'mount --bind "$0" /etc/locale.gen && exec "$@"',
-                                 str(locale_gen), str(self.clone / "scripts/survey")], cwd=self.scratch,
-                                env=environment({"LANG": "ja_JP.UTF-8"}), capture_output=True, text=True,
-                                stdin=subprocess.DEVNULL)
+        result = subprocess.run(binding([(locale_gen, "/etc/locale.gen")]) + [str(self.clone / "scripts/survey")],
+                                cwd=self.scratch, env=environment({"LANG": "ja_JP.UTF-8"}), capture_output=True,
+                                text=True, stdin=subprocess.DEVNULL)
         self.assertIn(f'or, as /etc/locale.gen has the line "ja_JP.UTF-8 UTF-8" already, run: '
                       f'{ROOT.format("locale-gen")}\n', result.stdout)
 
