@@ -57,15 +57,18 @@ def agree(printed, given):
 
 
 class Bench(unittest.TestCase):
+    def setUp(self):
+        # A fresh clone of the tree for each case, in a folder with a space in its name.
+        self.scratch = scratch_folder("bench test ", self.addCleanup)
+        self.clone = self.scratch / "a clone" / "era-probe"
+        copy_tree(SOURCE, self.clone)
+
     def test_runs_as_the_readme_gives_it_and_the_docs_give_its_figures(self):
         readme = (SOURCE / "README.md").read_text()
         command = re.search(r"## Performance\n+```sh\n(.*?)\n```", readme, re.S).group(1)
-        scratch = scratch_folder("bench test ", self.addCleanup)
-        clone = scratch / "a clone" / "era-probe"
-        copy_tree(SOURCE, clone)
         # CDPATH leads to a folder with a bench/ of its own.
-        (scratch / "elsewhere/bench").mkdir(parents=True)
-        ran = run(["sh", "-c", command], clone, {"BENCH_CALLS": "200", "CDPATH": str(scratch / "elsewhere")})
+        (self.scratch / "elsewhere/bench").mkdir(parents=True)
+        ran = run(["sh", "-c", command], self.clone, {"BENCH_CALLS": "200", "CDPATH": str(self.scratch / "elsewhere")})
         self.assertEqual(ran.returncode, 0, ran.stdout + ran.stderr)
         printed, printed_lines = tables(ran.stdout)
         self.assertGreaterEqual(len(printed), 3, ran.stdout)
@@ -84,15 +87,12 @@ class Bench(unittest.TestCase):
                     self.assertTrue(agree(cell, doc_cell), f"{row[0]}: the run printed {cell}, the doc gives {doc_cell}")
 
     def test_fails_naming_each_figure_past_its_bound(self):
-        scratch = scratch_folder("bench test ", self.addCleanup)
-        clone = scratch / "era-probe"
-        copy_tree(SOURCE, clone)
-        script = clone / "bench/run"
+        script = self.clone / "bench/run"
         # Every bound below every figure.
         forced, count = re.subn(r"^(\w+_bound)=[\d.]+$", r"\1=0.01", script.read_text(), flags=re.M)
         self.assertEqual(count, 5)
         script.write_text(forced)
-        ran = run(["bench/run"], clone, {"BENCH_CALLS": "200"})
+        ran = run(["bench/run"], self.clone, {"BENCH_CALLS": "200"})
         self.assertEqual(ran.returncode, 1, ran.stdout + ran.stderr)
         printed, _ = tables(ran.stdout)
         self.assertEqual(len(printed), 3, ran.stdout)
@@ -109,12 +109,9 @@ class Bench(unittest.TestCase):
         self.assertEqual(said, expected)
 
     def test_a_signal_leaves_no_profile(self):
-        scratch = scratch_folder("bench test ", self.addCleanup)
-        clone = scratch / "era-probe"
-        copy_tree(SOURCE, clone)
-        temporary = scratch / "temporary"
+        temporary = self.scratch / "temporary"
         temporary.mkdir()
-        started = subprocess.Popen(["bench/run"], cwd=clone, env={**os.environ, "TMPDIR": str(temporary)},
+        started = subprocess.Popen(["bench/run"], cwd=self.clone, env={**os.environ, "TMPDIR": str(temporary)},
                                    start_new_session=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         # Once its profile holds the programs, it measures.
         while not list(temporary.glob("*/call-cost")) and started.poll() is None:
@@ -125,18 +122,15 @@ class Bench(unittest.TestCase):
         self.assertEqual(list(temporary.iterdir()), [])
 
     def test_names_each_tool_it_lacks_and_its_package_before_it_builds(self):
-        scratch = scratch_folder("bench test ", self.addCleanup)
-        clone = scratch / "era-probe"
-        copy_tree(SOURCE, clone)
         tools = {"valgrind": "valgrind", "callgrind_annotate": "valgrind", "hyperfine": "hyperfine",
                  "/usr/bin/time": "time"}
         hidden = [shutil.which(tool) for tool in tools]
-        ran = run(hiding(scratch, hidden) + ["bench/run"], clone)
+        ran = run(hiding(self.scratch, hidden) + ["bench/run"], self.clone)
         self.assertEqual(ran.returncode, 1, ran.stdout + ran.stderr)
         self.assertEqual(ran.stderr.splitlines(),
                          [f"bench/run needs {tool} (apt-get install {package})" for tool, package in tools.items()])
         self.assertEqual(ran.stdout, "")
-        self.assertFalse((clone / "build-bench").exists())
+        self.assertFalse((self.clone / "build-bench").exists())
 
     def test_no_other_doc_gives_a_figure(self):
         docs = [SOURCE / "README.md", SOURCE / "packaging/era-probe.1.in", SOURCE / "packaging/README",
